@@ -1,0 +1,16 @@
+#include "ImportServerDataFormU.h"
+
+#include <QApplication>
+
+#include "ui_ImportServerDataFormU.h"
+
+TImportServerDataForm::TImportServerDataForm(QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TImportServerDataForm>()) {
+    ui->setupUi(this);
+    setWindowTitle(QApplication::applicationName());
+    connect(ui->MenuItem2, &QAction::triggered, this, &TImportServerDataForm::MenuItem2Click);
+}
+
+TImportServerDataForm::~TImportServerDataForm() = default;
+
+void TImportServerDataForm::MenuItem2Click() { QApplication::quit(); }

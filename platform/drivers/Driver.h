@@ -1,0 +1,112 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/FieldType.h"
+#include "data/Variant.h"
+
+// The one small interface every native database client is wrapped behind. Both access
+// engines (sqldb/, zeos/) drive connections only through it.
+namespace drivers {
+
+// The server kinds a driver speaks to.
+enum class ServerKind { PostgreSql, MySql, SQLite, Firebird, MsSql, Oracle };
+
+const char* ServerKindName(ServerKind kind);  // "PostgreSQL", "MySQL/MariaDB", ...
+
+// A failure reported by a client library or server: the server's own message and its
+// error code (SQLSTATE, native number, ...) as the server gives it.
+class DriverError : public std::runtime_error {
+public:
+    DriverError(const std::string& message, std::string code = {})
+        : std::runtime_error(message), code_(std::move(code)) {}
+    const std::string& Code() const { return code_; }
+
+private:
+    std::string code_;
+};
+
+struct ConnectParams {
+    std::string host;       // empty: local (a file path for SQLite and embedded Firebird)
+    int port = 0;           // 0: the server kind's default
+    std::string database;   // database name, file path, Oracle service or connect descriptor
+    std::string user;
+    std::string password;
+    // Extra "name=value" properties of the engine (for example Firebird's
+    // "CreateNewDatabase=CREATE DATABASE ..." line); unknown ones are ignored.
+    std::vector<std::pair<std::string, std::string>> properties;
+    std::string libraryPath;  // empty: the client library's default name
+};
+
+// A result column as the server describes it.
+struct ColumnInfo {
+    std::string name;
+    std::string nativeType;      // the server's type name, for messages
+    TFieldType fieldType = ftUnknown;
+    int size = 0;                // characters for text, bytes for binary, 0 when unbounded
+    int precision = 0;           // decimal digits of a numeric column
+    int scale = 0;
+    bool nullable = true;
+    bool autoIncrement = false;  // identity, serial, AUTO_INCREMENT, ...
+    bool readOnly = false;       // the server refuses values for it (identity on SQL Server, computed)
+};
+
+// Rows of one executed statement, read forward once.
+class Result {
+public:
+    virtual ~Result() = default;
+    virtual const std::vector<ColumnInfo>& Columns() const = 0;
+    // Fills `row` with the next row's values (one per column, typed to the column's
+    // field type: TDecimal for exact numerics, TBytes for binary, ...). False at the end.
+    virtual bool Next(std::vector<TVariant>& row) = 0;
+};
+
+// A statement prepared once and executed many times with bound values.
+class PreparedStatement {
+public:
+    virtual ~PreparedStatement() = default;
+    virtual int ParamCount() const = 0;
+    // Runs with `params` bound in order (NULL, text, bytes, exact decimals, dates ...).
+    // Returns the affected row count.
+    virtual int64_t Execute(const std::vector<TVariant>& params) = 0;
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+
+    virtual ServerKind Kind() const = 0;
+    // Raises DriverError with the server's message (wrong password, refused port, ...)
+    // or sys::LibraryLoadError naming the library and server kind when it cannot load.
+    virtual void Open(const ConnectParams& params) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    // In auto-commit mode every statement commits on its own. Otherwise a transaction
+    // begins with the first statement after Open, Commit or Rollback and lasts until
+    // Commit or Rollback. New connections start in auto-commit mode.
+    virtual void SetAutoCommit(bool on) = 0;
+    virtual bool AutoCommit() const = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    // Savepoints inside the current transaction (names are plain identifiers).
+    virtual void Savepoint(const std::string& name) = 0;
+    virtual void RollbackToSavepoint(const std::string& name) = 0;
+    virtual void ReleaseSavepoint(const std::string& name) = 0;
+
+    // Runs one statement. Statements that return rows give a Result (all of its rows
+    // may be read); others give a Result without columns.
+    virtual std::unique_ptr<Result> Execute(const std::string& sql) = 0;
+    // Rows affected by the last Execute of a statement without rows.
+    virtual int64_t RowsAffected() const = 0;
+
+    // Prepares a statement whose parameters are written with ParameterMarker(i).
+    virtual std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) = 0;
+    // The parameter placeholder text of the i-th parameter (from 0): "$1", "?", ":1"...
+    virtual std::string ParameterMarker(int index) const = 0;
+};
+
+}  // namespace drivers

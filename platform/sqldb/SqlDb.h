@@ -1,0 +1,95 @@
+#pragma once
+#include <memory>
+#include <set>
+#include <string>
+
+#include "data/DataSet.h"
+#include "data/StringList.h"
+#include "engine/DriverDataSet.h"
+
+// The engine shown to the user as "SQLDB": a connector chosen by its connector type
+// name, an explicit transaction that commits retaining, and a loader that points the
+// engine at another client library.
+
+class TSQLConnector;
+
+enum TSQLTransactionOption { stoUseImplicit };
+
+class TSQLTransaction {
+public:
+    explicit TSQLTransaction(TSQLConnector& connector) : connector_(connector) {}
+    // Commits the work; the transaction stays usable (the next statement starts anew).
+    void CommitRetaining();
+    void Commit();
+    // Ends the transaction, undoing its work.
+    void Rollback();
+    bool Active() const;
+    // stoUseImplicit: statements run outside an explicit transaction (auto-commit).
+    std::set<TSQLTransactionOption> Options;
+
+private:
+    TSQLConnector& connector_;
+};
+
+class TSQLDBLibraryLoader {
+public:
+    std::string LibraryName;
+    std::string ConnectionType;  // the connector type the library is for
+    bool Enabled = false;
+};
+
+class TSQLConnector {
+public:
+    TSQLConnector();
+    ~TSQLConnector();
+
+    // "MSSQLServer", "Oracle", "MySQL 5.6", "SQLite3", "Firebird", "PostgreSQL"; an
+    // unknown or empty type fails at Open with a message naming it.
+    std::string ConnectorType;
+    std::string HostName;
+    std::string UserName;
+    std::string Password;
+    std::string DatabaseName;
+    TStringList Params;  // "Port=5432" and driver properties as name=value lines
+
+    TSQLTransaction& Transaction() { return *transaction_; }
+    TSQLDBLibraryLoader& Loader() { return *loader_; }
+
+    bool Connected() const;
+    void Open();
+    // Closes the connection; with `force` its open datasets are closed too.
+    void Close(bool force = true);
+    void ExecuteDirect(const std::string& sql);
+
+    // The live native connection (Open first).
+    drivers::Connection& Native();
+
+private:
+    std::unique_ptr<TSQLTransaction> transaction_;
+    std::unique_ptr<TSQLDBLibraryLoader> loader_;
+    std::unique_ptr<drivers::Connection> native_;
+};
+
+// A query of the SQLDB engine. Rows are fetched whole on Open; inserted and edited rows
+// are cached by Post and sent by ApplyUpdates as prepared statements.
+class TSQLQuery : public TDriverDataSet {
+public:
+    TSQLQuery();
+    void SetDatabase(std::weak_ptr<TSQLConnector> connector);
+    std::shared_ptr<TSQLConnector> Database() const { return connector_.lock(); }
+
+    TStringList SQL;
+    int PacketRecords = -1;
+    int MaxIndexesCount = 100;
+
+    void ExecSQL();
+    void ApplyUpdates();
+    int64_t RowsAffected() const;
+
+protected:
+    drivers::Connection& NativeConnection() override;
+    std::string SqlText() const override { return SQL.Text(); }
+
+private:
+    std::weak_ptr<TSQLConnector> connector_;
+};

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+namespace sys {
+
+// True when a file (not a directory) exists at `path`; links are followed.
+bool FileExists(const std::string& path);
+
+// The user's own temporary directory, ending in a directory separator.
+std::string TempDirectory();
+
+// The running executable's full path.
+std::string ExecutablePath();
+
+// Reads the whole file; raises std::runtime_error naming the file on failure.
+std::string ReadFile(const std::string& path);
+
+// Replaces the file at `path` with `content` so that a failure never leaves a half
+// written file: the text goes to a sibling first, which is then renamed over it.
+// With `ownerOnly` the file can be read and written by its owner alone. A link planted
+// at `path` is replaced, never followed. Raises std::runtime_error naming the file.
+void WriteFileAtomically(const std::string& path, const std::string& content, bool ownerOnly);
+
+// Removes a file if it exists; never raises.
+void RemoveFile(const std::string& path);
+
+}  // namespace sys

@@ -1,0 +1,63 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "data/DataSet.h"
+#include "data/StringList.h"
+#include "engine/DriverDataSet.h"
+
+// The engine shown to the user as "Zeos": a connection chosen by its protocol name,
+// committing each statement itself unless AutoCommit is switched off.
+
+class TZConnection {
+public:
+    TZConnection();
+    ~TZConnection();
+
+    // "mssql", "oracle", "mysql", "sqlite-3", "firebirdd-2.5" (also "firebird-1.5"),
+    // "postgresql-9"; an unknown or empty protocol fails at Connect naming it.
+    std::string Protocol;
+    std::string HostName;
+    int Port = 0;
+    std::string Database;
+    std::string User;
+    std::string Password;
+    std::string LibraryLocation;  // empty: the client library's default name
+    TStringList Properties;       // driver properties as name=value lines
+
+    bool AutoCommit() const { return autoCommit_; }
+    void SetAutoCommit(bool on);
+
+    bool Connected() const;
+    void Connect();
+    void Disconnect();
+    void Commit();
+    void Rollback();
+    void ExecuteDirect(const std::string& sql);
+
+    drivers::Connection& Native();
+
+private:
+    bool autoCommit_ = true;
+    std::unique_ptr<drivers::Connection> native_;
+};
+
+class TZQuery : public TDriverDataSet {
+public:
+    TZQuery();
+    void SetConnection(std::weak_ptr<TZConnection> connection);
+    std::shared_ptr<TZConnection> Connection() const { return connection_.lock(); }
+
+    TStringList SQL;
+
+    void ExecSQL();
+    void ApplyUpdates();
+    int64_t RowsAffected() const;
+
+protected:
+    drivers::Connection& NativeConnection() override;
+    std::string SqlText() const override { return SQL.Text(); }
+
+private:
+    std::weak_ptr<TZConnection> connection_;
+};

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs everything the build, the program and the test suite need, by Debian package name.
+# Both set-up commands of the README call this one script, so the list lives here only.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libqscintilla2-qt6-dev libgl-dev
+  libpq-dev postgresql-15
+  libmariadb-dev mariadb-server mariadb-client
+  libsqlite3-dev sqlite3
+  firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
+  freetds-dev libsybdb5
+  libcurl4-openssl-dev libssl-dev openssl
+  nlohmann-json3-dev libpcre2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+# Package scripts must not start the servers system-wide: the tests start their own.
+policy_made=""
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
+  $SUDO chmod +x /usr/sbin/policy-rc.d
+  policy_made=1
+fi
+trap '[ -n "$policy_made" ] && $SUDO rm -f /usr/sbin/policy-rc.d' EXIT
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
