@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/Errors.h"
@@ -18,7 +19,9 @@ public:
     int Index() const;
     // Copies from another item; raises EAssignError for an incompatible source.
     virtual void Assign(const TCollectionItem* source);
-    virtual std::string DisplayName() const { return "TCollectionItem"; }
+    // The name of the item's own class ("TQdFieldInfo"), for messages.
+    virtual std::string ClassName() const;
+    virtual std::string DisplayName() const { return ClassName(); }
 
 private:
     TCollection* collection_;

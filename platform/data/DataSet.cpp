@@ -1,1 +1,304 @@
-// filled in by the data work
+#include "data/DataSet.h"
+
+#include <algorithm>
+
+#include "data/Errors.h"
+#include "data/TextScan.h"
+
+namespace {
+
+std::string LowerAscii(const std::string& s) {
+    std::string lower = s;
+    for (char& c : lower) c = textscan::LowerAscii(c);
+    return lower;
+}
+
+bool IsValidIdentifier(const std::string& name) {
+    auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (name.empty() || !isLetter(name.front())) return false;
+    return std::all_of(name.begin(), name.end(), [&](char c) { return isLetter(c) || (c >= '0' && c <= '9'); });
+}
+
+const TVariant kNull;
+
+}  // namespace
+
+TDataSet::TDataSet() = default;
+TDataSet::~TDataSet() = default;
+
+void TDataSet::SetName(const std::string& name) {
+    if (!name.empty() && !IsValidIdentifier(name))
+        throw EDatabaseError("\"" + name + "\" is not a valid component name");
+    name_ = name;
+}
+
+void TDataSet::CheckActive() const {
+    if (!Active()) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
+}
+
+void TDataSet::Open() {
+    if (Active()) return;
+    try {
+        DoOpen();
+    } catch (...) {
+        SetFieldDefs({});
+        throw;
+    }
+    state_ = TDataSetState::dsBrowse;
+    ResetCursor();
+}
+
+void TDataSet::Close() {
+    if (!Active()) return;
+    Cancel();
+    DoClose();
+    state_ = TDataSetState::dsInactive;
+    SetFieldDefs({});
+}
+
+void TDataSet::Refresh() {
+    if (!Active()) {
+        Open();
+        return;
+    }
+    CheckBrowseMode();
+    int recNo = RecNo();
+    Close();
+    Open();
+    if (recNo > 0 && !IsEmpty()) SetRecNo(recNo);
+}
+
+TField& TDataSet::Fields(int index) const {
+    if (index < 0 || index >= FieldCount())
+        throw EListError("Field index (" + std::to_string(index) + ") out of bounds");
+    return *fields_[static_cast<size_t>(index)];
+}
+
+TField* TDataSet::FindField(const std::string& name) const {
+    auto it = fieldIndex_.find(LowerAscii(name));
+    return it == fieldIndex_.end() ? nullptr : fields_[static_cast<size_t>(it->second)].get();
+}
+
+TField& TDataSet::FieldByName(const std::string& name) const {
+    TField* field = FindField(name);
+    if (!field) throw EDatabaseError("Field not found: " + name);
+    return *field;
+}
+
+// ---- cursor ----
+
+int TDataSet::RecordCount() const { return static_cast<int>(records_.size()); }
+
+int TDataSet::RecNo() const { return current_ + 1; }
+
+void TDataSet::ResetCursor() {
+    current_ = records_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = records_.empty();
+}
+
+void TDataSet::SetRecNo(int recNo) {
+    CheckActive();
+    CheckBrowseMode();
+    if (records_.empty()) return;
+    current_ = std::clamp(recNo, 1, RecordCount()) - 1;
+    bof_ = eof_ = false;
+}
+
+bool TDataSet::Eof() const { return eof_; }
+bool TDataSet::Bof() const { return bof_; }
+
+void TDataSet::First() {
+    CheckActive();
+    CheckBrowseMode();
+    ResetCursor();
+}
+
+void TDataSet::Last() {
+    CheckActive();
+    CheckBrowseMode();
+    current_ = RecordCount() - 1;
+    bof_ = records_.empty();
+    eof_ = true;
+}
+
+void TDataSet::Next() {
+    CheckActive();
+    CheckBrowseMode();
+    if (current_ + 1 < RecordCount()) {
+        ++current_;
+        bof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void TDataSet::Prior() {
+    CheckActive();
+    CheckBrowseMode();
+    if (current_ > 0) {
+        --current_;
+        eof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+// ---- changes ----
+
+void TDataSet::StartChange(TDataSetState state, int insertAt) {
+    editBuffer_ = state == TDataSetState::dsEdit ? records_[static_cast<size_t>(current_)]
+                                                 : std::vector<TVariant>(fields_.size());
+    insertAt_ = insertAt;
+    assigned_.assign(fields_.size(), false);
+    state_ = state;
+}
+
+void TDataSet::Insert() {
+    CheckActive();
+    CheckBrowseMode();
+    StartChange(TDataSetState::dsInsert, std::max(current_, 0));
+}
+
+void TDataSet::Append() {
+    CheckActive();
+    CheckBrowseMode();
+    StartChange(TDataSetState::dsInsert, RecordCount());
+}
+
+void TDataSet::Edit() {
+    CheckActive();
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+    if (records_.empty()) {
+        Append();
+        return;
+    }
+    StartChange(TDataSetState::dsEdit, -1);
+}
+
+void TDataSet::Post() {
+    if (state_ == TDataSetState::dsInsert) {
+        DoPostInsert(editBuffer_);
+        current_ = std::min(insertAt_, RecordCount());
+        records_.insert(records_.begin() + current_, std::move(editBuffer_));
+    } else if (state_ == TDataSetState::dsEdit) {
+        DoPostEdit(current_, editBuffer_);
+        records_[static_cast<size_t>(current_)] = std::move(editBuffer_);
+    } else {
+        throw EDatabaseError("Dataset not in edit or insert mode");
+    }
+    editBuffer_.clear();
+    state_ = TDataSetState::dsBrowse;
+    bof_ = eof_ = false;
+    if (AfterPost) AfterPost(*this);
+}
+
+void TDataSet::Cancel() {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+    editBuffer_.clear();
+    state_ = TDataSetState::dsBrowse;
+}
+
+void TDataSet::CheckBrowseMode() {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+    if (std::find(assigned_.begin(), assigned_.end(), true) != assigned_.end())
+        Post();
+    else
+        Cancel();
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    // Deleting a record not yet posted only drops it; an edit is dropped with its record.
+    if (state_ == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    if (records_.empty()) throw EDatabaseError("Cannot delete from an empty dataset");
+    DoDelete(current_);
+    records_.erase(records_.begin() + current_);
+    // Deleting the last record leaves the cursor at the end, so that a loop deleting
+    // while it walks the records stops there.
+    if (current_ >= RecordCount()) {
+        current_ = RecordCount() - 1;
+        eof_ = true;
+    }
+    bof_ = records_.empty();
+    if (AfterDelete) AfterDelete(*this);
+}
+
+// ---- values ----
+
+const TVariant& TDataSet::CurrentValue(int fieldIndex) const {
+    if (fieldIndex < 0 || fieldIndex >= FieldCount())
+        throw EListError("Field index (" + std::to_string(fieldIndex) + ") out of bounds");
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+        return editBuffer_[static_cast<size_t>(fieldIndex)];
+    if (current_ < 0) return kNull;
+    return records_[static_cast<size_t>(current_)][static_cast<size_t>(fieldIndex)];
+}
+
+void TDataSet::SetCurrentValue(int fieldIndex, TVariant value) {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        throw EDatabaseError("Dataset not in edit or insert mode");
+    if (fieldIndex < 0 || fieldIndex >= FieldCount())
+        throw EListError("Field index (" + std::to_string(fieldIndex) + ") out of bounds");
+    editBuffer_[static_cast<size_t>(fieldIndex)] = std::move(value);
+    assigned_[static_cast<size_t>(fieldIndex)] = true;
+}
+
+bool TDataSet::FieldAssigned(int fieldIndex) const {
+    bool editing = state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
+    return editing && fieldIndex >= 0 && fieldIndex < static_cast<int>(assigned_.size()) &&
+           assigned_[static_cast<size_t>(fieldIndex)];
+}
+
+// ---- for subclasses ----
+
+void TDataSet::SetFieldDefs(const std::vector<TFieldDef>& defs) {
+    Cancel();
+    ClearRecords();
+    fields_.clear();
+    fieldIndex_.clear();
+    defs_ = defs;
+    fields_.reserve(defs_.size());
+    for (size_t i = 0; i < defs_.size(); ++i) {
+        fields_.push_back(std::make_unique<TField>(*this, static_cast<int>(i), defs_[i]));
+        fieldIndex_.emplace(LowerAscii(defs_[i].name), static_cast<int>(i));  // the first of a name wins
+    }
+}
+
+void TDataSet::CheckRecordWidth(const std::vector<TVariant>& record) const {
+    if (record.size() != fields_.size())
+        throw EDatabaseError("A record of " + std::to_string(record.size()) + " values for a dataset of " +
+                             std::to_string(fields_.size()) + " fields");
+}
+
+void TDataSet::AppendRecord(std::vector<TVariant> record) {
+    CheckRecordWidth(record);
+    record.shrink_to_fit();
+    records_.push_back(std::move(record));
+    if (current_ < 0) ResetCursor();
+}
+
+void TDataSet::ClearRecords() {
+    Cancel();
+    records_.clear();
+    ResetCursor();
+}
+
+std::vector<std::vector<TVariant>> TDataSet::TakeRecords() {
+    Cancel();
+    std::vector<std::vector<TVariant>> records = std::move(records_);
+    records_.clear();
+    ResetCursor();
+    return records;
+}
+
+void TDataSet::AdoptRecords(std::vector<std::vector<TVariant>> records) {
+    for (const auto& record : records) CheckRecordWidth(record);
+    Cancel();
+    records_ = std::move(records);
+    ResetCursor();
+}

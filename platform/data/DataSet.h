@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/Field.h"
@@ -51,7 +52,10 @@ public:
     bool IsEmpty() const { return RecordCount() == 0; }
 
     // Row changes. Insert starts a new record (placed before the current one); Post
-    // stores it and calls AfterPost; Cancel drops it.
+    // stores it and calls AfterPost; Cancel drops it. Moving to another record, or
+    // starting another change, posts a pending change first (cancels an untouched one).
+    // When Post's hook refuses the record, the dataset stays in its edit or insert state
+    // with the values intact, so the caller can still read them, then Cancel or Close.
     void Insert();
     void Append();
     void Edit();
@@ -79,18 +83,38 @@ protected:
     virtual void DoPostEdit(int recordIndex, const std::vector<TVariant>& record) {}
     virtual void DoDelete(int recordIndex) {}
 
+    // Replaces the fields (and drops the records, which belonged to the old ones).
     void SetFieldDefs(const std::vector<TFieldDef>& defs);
+    // `record` holds one value per field, in the storage form of its field's type.
     void AppendRecord(std::vector<TVariant> record);
     void ClearRecords();
     const std::vector<TFieldDef>& FieldDefs() const { return defs_; }
+    // The stored records, without a pending insert or edit.
+    const std::vector<std::vector<TVariant>>& Records() const { return records_; }
+    // Hands the records over without copying them (an in-memory dataset keeps them
+    // across Close); AdoptRecords checks every record's width.
+    std::vector<std::vector<TVariant>> TakeRecords();
+    void AdoptRecords(std::vector<std::vector<TVariant>> records);
+    // Posts a pending change, or cancels it when no value was set.
+    void CheckBrowseMode();
+    // Whether the pending insert or edit set field `fieldIndex` (to NULL included), so
+    // that an insert can leave the others to the table's defaults.
+    bool FieldAssigned(int fieldIndex) const;
 
 private:
+    void CheckActive() const;
+    void CheckRecordWidth(const std::vector<TVariant>& record) const;
+    void StartChange(TDataSetState state, int insertAt);
+    void ResetCursor();
+
     std::string name_;
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<TFieldDef> defs_;
     std::vector<std::unique_ptr<TField>> fields_;
+    std::unordered_map<std::string, int> fieldIndex_;  // lower-case name -> first field of it
     std::vector<std::vector<TVariant>> records_;
     std::vector<TVariant> editBuffer_;
+    std::vector<bool> assigned_;  // per field, during an insert or edit
     int current_ = -1;       // index into records_, -1 when empty
     int insertAt_ = -1;
     bool eof_ = true;

@@ -1,1 +1,68 @@
-// filled in by the data work
+#include "data/Field.h"
+
+#include <cstdint>
+
+#include "data/DataSet.h"
+#include "data/Errors.h"
+
+TField::TField(TDataSet& dataSet, int index, TFieldDef def) : dataSet_(dataSet), index_(index), def_(std::move(def)) {}
+
+bool TField::IsNull() const { return Value().IsNull(); }
+
+const TVariant& TField::Value() const { return dataSet_.CurrentValue(index_); }
+
+// Reading a NULL as a number, flag or date gives that type's zero, as the dataset
+// classes have always done; a value that does not fit raises, naming the field.
+template <typename Read>
+static auto ReadAs(const TField& field, Read read) -> decltype(read(field.Value())) {
+    const TVariant& value = field.Value();
+    if (value.IsNull()) return {};
+    try {
+        return read(value);
+    } catch (const EConvertError& e) {
+        throw EConvertError("Invalid value for field \"" + field.FieldName() + "\": " + e.what());
+    }
+}
+
+std::string TField::AsString() const { return Value().ToString(); }
+
+int32_t TField::AsInteger() const {
+    return ReadAs(*this, [](const TVariant& v) {
+        int64_t i = v.ToInteger();
+        if (i < INT32_MIN || i > INT32_MAX)
+            throw EConvertError(std::to_string(i) + " is out of the range of a 32-bit integer");
+        return static_cast<int32_t>(i);
+    });
+}
+
+int64_t TField::AsLargeInt() const {
+    return ReadAs(*this, [](const TVariant& v) { return v.ToInteger(); });
+}
+
+double TField::AsFloat() const {
+    return ReadAs(*this, [](const TVariant& v) { return v.ToFloat(); });
+}
+
+bool TField::AsBoolean() const {
+    return ReadAs(*this, [](const TVariant& v) { return v.ToBoolean(); });
+}
+
+TDateTime TField::AsDateTime() const {
+    return ReadAs(*this, [](const TVariant& v) { return v.ToDateTime(); });
+}
+
+TBytes TField::AsBytes() const {
+    return ReadAs(*this, [](const TVariant& v) { return v.ToBytes(); });
+}
+
+void TField::SetValue(const TVariant& value) {
+    TDataSetState state = dataSet_.State();
+    if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
+        throw EDatabaseError("Dataset not in edit or insert mode");
+    if (def_.readOnly) throw EDatabaseError("Field \"" + def_.name + "\" cannot be modified");
+    dataSet_.SetCurrentValue(index_, ConvertForField(value, def_.dataType, def_.name));
+}
+
+std::string TField::SaveToBytes() const { return Value().ToString(); }
+
+void TField::LoadFromBytes(const std::string& bytes) { SetValue(TVariant(TBytes{bytes})); }

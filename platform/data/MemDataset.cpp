@@ -1,1 +1,32 @@
-// filled in by the data work
+#include "data/MemDataset.h"
+
+void TMemDataset::SetDefinitions(const std::vector<TFieldDef>& defs) {
+    Close();
+    definitions_ = defs;
+    stored_.clear();
+}
+
+void TMemDataset::Clear() { SetDefinitions({}); }
+
+void TMemDataset::CopyFrom(const TMemDataset& other) {
+    if (&other == this) {
+        Open();
+        return;
+    }
+    std::vector<std::vector<TVariant>> records = other.Active() ? other.Records() : other.stored_;
+    SetDefinitions(other.definitions_);
+    stored_ = std::move(records);
+    Open();
+}
+
+void TMemDataset::Refresh() {
+    if (Active()) CheckBrowseMode();
+}
+
+void TMemDataset::DoOpen() {
+    SetFieldDefs(definitions_);
+    AdoptRecords(std::move(stored_));
+    stored_.clear();
+}
+
+void TMemDataset::DoClose() { stored_ = TakeRecords(); }

@@ -78,8 +78,9 @@ public:
     // the bytes themselves for Bytes.
     std::string ToString() const;
 
-    // Conversions that raise EConvertError (with `what` naming the value's use) when
-    // the value cannot be represented.
+    // Conversions that raise EConvertError quoting the value when it cannot be
+    // represented without loss ("'abc' is not a valid integer value", 2.5 as an
+    // integer); NULL converts to no type but text. Texts may carry blanks around them.
     bool ToBoolean() const;
     int64_t ToInteger() const;
     double ToFloat() const;

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data/DataSet.h"
+#include "data/Errors.h"
+
+namespace {
+
+// A dataset as an engine makes one: fields and rows come from DoOpen; the post hook
+// refuses a row whose Name is "refused", as a server constraint would.
+class RowsDataSet : public TDataSet {
+public:
+    std::vector<std::vector<TVariant>> rows;
+    int opens = 0;
+    bool failOpen = false;
+    std::vector<std::string> hooks;
+    std::vector<std::vector<bool>> assignedAtPost;  // which fields each posted change set
+
+protected:
+    void DoOpen() override {
+        ++opens;
+        SetFieldDefs({{"Id", ftInteger}, {"Name", ftString, 20}, {"Photo", ftBlob}});
+        for (const auto& row : rows) AppendRecord(row);
+        if (failOpen) throw std::runtime_error("connection lost");
+    }
+    void DoPostInsert(const std::vector<TVariant>& record) override { Check("insert", record); }
+    void DoPostEdit(int index, const std::vector<TVariant>& record) override { Check("edit", record); }
+    void DoDelete(int index) override { hooks.push_back("delete " + std::to_string(index)); }
+
+private:
+    void Check(const std::string& what, const std::vector<TVariant>& record) {
+        if (record[1] == TVariant("refused")) throw EDatabaseError("violates check constraint");
+        std::vector<bool> assigned;
+        for (int i = 0; i < FieldCount(); ++i) assigned.push_back(FieldAssigned(i));
+        assignedAtPost.push_back(assigned);
+        hooks.push_back(what + " " + record[1].ToString());
+    }
+};
+
+std::vector<TVariant> Row(int id, const char* name) { return {TVariant(id), TVariant(name), TVariant()}; }
+
+std::vector<std::string> Names(TDataSet& ds) {
+    std::vector<std::string> names;
+    for (ds.First(); !ds.Eof(); ds.Next()) names.push_back(ds.FieldByName("Name").AsString());
+    return names;
+}
+
+class DataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ds.rows = {Row(1, "a"), Row(2, "b"), Row(3, "c")};
+        ds.Open();
+    }
+    RowsDataSet ds;
+};
+
+TEST(DataSetCursor, EmptyDatasetIsAtBothEnds) {
+    RowsDataSet ds;
+    ds.Open();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(ds.RecNo(), 0);
+    EXPECT_TRUE(ds.FieldByName("Name").IsNull());
+    ds.Next();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_THROW(ds.Delete(), EDatabaseError);
+}
+
+TEST_F(DataSetTest, WalksEveryRecordAndMovesByRecNo) {
+    EXPECT_EQ(Names(ds), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ds.RecNo(), 3);
+
+    ds.First();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_FALSE(ds.Eof());
+    ds.Prior();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(ds.RecNo(), 1);
+
+    ds.Last();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(ds.FieldByName("Id").AsInteger(), 3);
+
+    ds.SetRecNo(2);
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.FieldByName("name").AsString(), "b");
+    ds.SetRecNo(99);
+    EXPECT_EQ(ds.RecNo(), 3);
+    ds.SetRecNo(0);
+    EXPECT_EQ(ds.RecNo(), 1);
+}
+
+TEST_F(DataSetTest, OpenTwiceFetchesOnceAndCloseClearsFieldsAndRecords) {
+    ds.Open();
+    EXPECT_EQ(ds.opens, 1);
+    ds.Close();
+    EXPECT_FALSE(ds.Active());
+    EXPECT_EQ(ds.FieldCount(), 0);
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_THROW(ds.Next(), EDatabaseError);
+    ds.Open();
+    EXPECT_EQ(ds.opens, 2);
+    EXPECT_EQ(ds.RecordCount(), 3);
+}
+
+TEST(DataSetOpen, FailedOpenLeavesTheDatasetClosedAndEmpty) {
+    RowsDataSet ds;
+    ds.rows = {Row(1, "a")};
+    ds.failOpen = true;
+    EXPECT_THROW(ds.Open(), std::runtime_error);
+    EXPECT_FALSE(ds.Active());
+    EXPECT_EQ(ds.FieldCount(), 0);
+    EXPECT_EQ(ds.RecordCount(), 0);
+}
+
+TEST_F(DataSetTest, FieldLookupIgnoresCase) {
+    EXPECT_EQ(ds.FindField("NAME"), &ds.Fields(1));
+    EXPECT_EQ(ds.FindField("Nope"), nullptr);
+    try {
+        ds.FieldByName("Nope");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Field not found: Nope");
+    }
+    EXPECT_THROW(ds.Fields(3), EListError);
+}
+
+TEST_F(DataSetTest, InsertAppendEditDeleteWithHooksAndEvents) {
+    std::vector<std::string> events;
+    ds.AfterPost = [&](TDataSet& d) { events.push_back("post " + d.FieldByName("Name").AsString()); };
+    ds.AfterDelete = [&](TDataSet&) { events.push_back("delete"); };
+
+    ds.SetRecNo(2);
+    ds.Insert();  // goes before the current record
+    ds.FieldByName("Id").SetAsString("10");
+    ds.FieldByName("Name").SetAsString("ins");
+    ds.FieldByName("Photo").Clear();  // set to NULL on purpose: still given a value
+    EXPECT_EQ(ds.RecordCount(), 3);  // not stored until posted
+    ds.Post();
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(ds.FieldByName("Id").Value(), TVariant(10));  // converted to the field's type
+
+    ds.Append();
+    ds.FieldByName("Name").SetAsString("app");
+    ds.First();  // moving posts the pending record
+    ds.Edit();
+    ds.FieldByName("Name").SetAsString("A");
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("Name").SetAsString("discarded");
+    ds.Cancel();
+    ds.Insert();  // untouched: moving away drops it
+    ds.Next();
+    ds.Delete();
+    ds.Insert();
+    ds.FieldByName("Name").SetAsString("never posted");
+    ds.Delete();  // drops only the new record
+    EXPECT_EQ(Names(ds), (std::vector<std::string>{"A", "b", "c", "app"}));
+    EXPECT_EQ(ds.hooks, (std::vector<std::string>{"insert ins", "insert app", "edit A", "delete 1"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"post ins", "post app", "post A", "delete"}));
+    using Assigned = std::vector<bool>;
+    EXPECT_EQ(ds.assignedAtPost,
+              (std::vector<Assigned>{{true, true, true}, {false, true, false}, {false, true, false}}));
+}
+
+TEST_F(DataSetTest, RefusedPostKeepsTheRowForTheCaller) {
+    int posted = 0;
+    ds.AfterPost = [&](TDataSet&) { ++posted; };
+    ds.Insert();
+    ds.FieldByName("Id").SetAsInteger(9);
+    ds.FieldByName("Name").SetAsString("refused");
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(ds.FieldByName("Id").AsString(), "9");
+    EXPECT_EQ(ds.FieldByName("Name").AsString(), "refused");
+    EXPECT_EQ(posted, 0);
+    ds.Cancel();
+    EXPECT_EQ(ds.RecordCount(), 3);
+
+    ds.Edit();
+    ds.FieldByName("Name").SetAsString("refused");
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    EXPECT_EQ(ds.FieldByName("Name").AsString(), "refused");
+    ds.Close();  // drops the change
+    ds.Open();
+    EXPECT_EQ(Names(ds), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(DataSetTest, FieldValuesAndTheirErrors) {
+    TField& id = ds.FieldByName("Id");
+    try {
+        id.SetAsInteger(5);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Dataset not in edit or insert mode");
+    }
+
+    ds.Edit();
+    EXPECT_THROW(id.SetAsString("five"), EConvertError);
+    EXPECT_THROW(id.SetAsInteger(int64_t{1} << 40), EConvertError);  // beyond ftInteger
+    id.Clear();
+    EXPECT_TRUE(id.IsNull());
+    EXPECT_EQ(id.AsString(), "");
+    EXPECT_EQ(id.AsInteger(), 0);
+
+    TField& photo = ds.FieldByName("Photo");
+    EXPECT_TRUE(photo.IsBlob());
+    const std::string bytes("\x89PNG\0\r\n", 7);
+    photo.LoadFromBytes(bytes);
+    EXPECT_EQ(photo.Value().Type(), TVarType::Bytes);
+    EXPECT_EQ(photo.SaveToBytes(), bytes);
+}
+
+TEST(DataSetFieldRead, LargeValuesAreRefusedNotCut) {
+    class Wide : public TDataSet {
+    protected:
+        void DoOpen() override {
+            SetFieldDefs({{"Big", ftLargeint}, {"Fixed", ftInteger, 0, 0, 0, false, true}});
+            AppendRecord({TVariant(int64_t{1} << 40), TVariant(1)});
+        }
+    } ds;
+    ds.Open();
+    EXPECT_EQ(ds.Fields(0).AsLargeInt(), int64_t{1} << 40);
+    EXPECT_THROW(ds.Fields(0).AsInteger(), EConvertError);
+    ds.Edit();
+    EXPECT_THROW(ds.Fields(1).SetAsInteger(2), EDatabaseError);  // read-only
+}
+
+TEST(DataSetName, MustBeAValidIdentifier) {
+    RowsDataSet ds;
+    ds.SetName("Customers_2Data");
+    ds.SetName("");
+    EXPECT_EQ(ds.Name(), "");
+    try {
+        ds.SetName("1xData");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "\"1xData\" is not a valid component name");
+    }
+    EXPECT_THROW(ds.SetName("Order DetailsData"), EDatabaseError);
+}
+
+}  // namespace
