@@ -1,1 +1,257 @@
-// filled in by the foundation work
+#include "QdStringUtils.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "data/Field.h"
+#include "data/StringList.h"
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerAscii(const std::string& text)
+{
+    std::string result = text;
+    std::transform(result.begin(), result.end(), result.begin(), [](char c) { return LowerAscii(c); });
+    return result;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Value of `c` as a digit of `base`, or nothing.
+std::optional<int> DigitValue(char c, int base)
+{
+    int value;
+    if (IsAsciiDigit(c))
+        value = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        value = c - 'A' + 10;
+    else
+        return std::nullopt;
+    if (value >= base)
+        return std::nullopt;
+    return value;
+}
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) < 33; }
+
+bool IsBlank(const std::string& text) { return std::all_of(text.begin(), text.end(), IsBlankOrControl); }
+
+std::string QuoteDoubling(const std::string& name, char open, char close)
+{
+    std::string result(1, open);
+    for (char c : name) {
+        result += c;
+        if (c == close)
+            result += close;
+    }
+    result += close;
+    return result;
+}
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHexByte(std::string& out, unsigned char b)
+{
+    out += kHexDigits[b >> 4];
+    out += kHexDigits[b & 0x0F];
+}
+
+}  // namespace
+
+bool FindTextInList(const std::vector<std::string>& list, const std::string& text, int& index)
+{
+    if (text.empty())
+        return false;
+    const std::string wanted = LowerAscii(text);
+    bool found = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (LowerAscii(list[i]).find(wanted) != std::string::npos) {
+            index = static_cast<int>(i);
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool FindTextInList(const TStringList& list, const std::string& text, int& index)
+{
+    return FindTextInList(list.Items(), text, index);
+}
+
+std::string RemoveChars(const std::string& text, const std::vector<char>& chars)
+{
+    std::string result = text;
+    for (char c : chars)
+        result.erase(std::remove(result.begin(), result.end(), c), result.end());
+    return result;
+}
+
+TArrayOfString Explode(const std::string& text, char delimiter)
+{
+    TArrayOfString parts;
+    const std::size_t n = text.size();
+    std::size_t pos = 0;
+    while (n > 0) {
+        if (!parts.empty() && pos < n && text[pos] == delimiter)
+            ++pos;
+        if (pos < n && text[pos] == '"') {
+            std::string part;
+            ++pos;
+            while (pos < n) {
+                if (text[pos] != '"') {
+                    part += text[pos++];
+                } else if (pos + 1 < n && text[pos + 1] == '"') {
+                    part += '"';
+                    pos += 2;
+                } else {
+                    ++pos;
+                    break;
+                }
+            }
+            parts.push_back(std::move(part));
+        } else {
+            // Reached also right after a final delimiter, giving the empty last part.
+            const std::size_t end = std::min(text.find(delimiter, pos), n);
+            parts.push_back(text.substr(pos, end - pos));
+            pos = end;
+        }
+        if (pos >= n)
+            break;
+    }
+    return parts;
+}
+
+bool IsInteger(const std::string& text)
+{
+    std::size_t pos = 0;
+    const std::size_t n = text.size();
+    while (pos < n && (text[pos] == ' ' || text[pos] == '\t'))
+        ++pos;
+    bool negative = false;
+    if (pos < n && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    int base = 10;
+    if (pos < n && text[pos] == '$') {
+        base = 16;
+        ++pos;
+    } else if (pos < n && (text[pos] == 'x' || text[pos] == 'X')) {
+        base = 16;
+        ++pos;
+    } else if (pos + 1 < n && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+        base = 16;
+        pos += 2;
+    } else if (pos < n && text[pos] == '%') {
+        base = 2;
+        ++pos;
+    } else if (pos < n && text[pos] == '&') {
+        base = 8;
+        ++pos;
+    }
+    if (pos >= n)
+        return false;
+    const int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    int64_t value = 0;
+    for (; pos < n; ++pos) {
+        const std::optional<int> digit = DigitValue(text[pos], base);
+        if (!digit)
+            return false;
+        value = value * base + *digit;
+        if (value > limit)
+            return false;
+    }
+    return true;
+}
+
+bool ContainsChar(const std::string& text, char c) { return text.find(c) != std::string::npos; }
+
+std::string BlobToHexText(const std::string& bytes)
+{
+    std::string result = "0x";
+    result.reserve(2 + bytes.size() * 2);
+    for (char b : bytes)
+        AppendHexByte(result, static_cast<unsigned char>(b));
+    return result;
+}
+
+std::string BlobToGuidText(const std::string& bytes)
+{
+    auto byteAt = [&bytes](std::size_t i) {
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : static_cast<unsigned char>(0);
+    };
+    // The first three groups are stored little-endian, the last two as they stand.
+    static const int order[] = {3, 2, 1, 0, -1, 5, 4, -1, 7, 6, -1, 8, 9, -1, 10, 11, 12, 13, 14, 15};
+    std::string result;
+    result.reserve(36);
+    for (int i : order) {
+        if (i < 0)
+            result += '-';
+        else
+            AppendHexByte(result, byteAt(static_cast<std::size_t>(i)));
+    }
+    return result;
+}
+
+std::string BlobToText(const std::string& bytes)
+{
+    return bytes.size() == 16 ? BlobToGuidText(bytes) : BlobToHexText(bytes);
+}
+
+std::string BlobToGuidText(const TField& field) { return BlobToGuidText(field.AsBytes().data); }
+std::string BlobToHexText(const TField& field) { return BlobToHexText(field.AsBytes().data); }
+std::string BlobToText(const TField& field) { return BlobToText(field.AsBytes().data); }
+
+std::string QuoteName(const std::string& name, int style)
+{
+    switch (style) {
+    case 0:
+        return QuoteDoubling(name, '[', ']');
+    case 1:
+        return QuoteDoubling(name, '"', '"');
+    case 2:
+        return name;
+    default:
+        return {};
+    }
+}
+
+bool IsUpperChar(char c) { return c >= 'A' && c <= 'Z'; }
+
+std::string GetUpperLetters(const std::string& text)
+{
+    std::string result;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(result), IsUpperChar);
+    return result;
+}
+
+std::string ToValidIdentifier(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    std::string source = text;
+    if (IsAsciiDigit(source[0]))
+        source[0] = 'N';
+    std::string result;
+    std::copy_if(source.begin(), source.end(), std::back_inserter(result),
+                 [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); });
+    return result;
+}
+
+std::string MakeAlias(const std::string& tableName)
+{
+    if (IsBlank(tableName))
+        return {};
+    std::string alias = LowerAscii(GetUpperLetters(tableName));
+    if (alias.size() == tableName.size())
+        alias = alias.substr(0, 1);
+    if (IsBlank(alias))
+        alias = tableName.substr(0, 1);
+    return alias;
+}
