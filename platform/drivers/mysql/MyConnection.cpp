@@ -1,0 +1,85 @@
+#include "MyConnection.h"
+
+#include "MyError.h"
+#include "MyResult.h"
+#include "MyStatement.h"
+
+namespace drivers::mysql {
+
+namespace {
+
+// Savepoint names of the driver's own statements, backquoted so any name is safe.
+std::string Quoted(const std::string& name) {
+    std::string quoted = "`";
+    for (char c : name) quoted += c == '`' ? std::string("``") : std::string(1, c);
+    return quoted + "`";
+}
+
+// After a failure part-way through several statements, the results still queued must
+// be read off, or the connection refuses everything that follows.
+void DiscardPendingResults(const MyApi& api, MYSQL* conn) {
+    while (api.mysql_next_result(conn) == 0) MyResultPtr(api.mysql_store_result(conn), MyResultDeleter{&api});
+}
+
+}  // namespace
+
+MyConnection::~MyConnection() { Close(); }
+
+void MyConnection::Open(const ConnectParams& params) {
+    Close();
+    session_ = std::make_shared<MySession>(LoadMyApi(params.libraryPath), params, autoCommit_);
+}
+
+void MyConnection::Close() {
+    if (!session_) return;
+    session_->Close();  // statements still holding the session now fail cleanly
+    session_.reset();
+}
+
+MySession& MyConnection::Session() const {
+    if (!session_) throw DriverError("The MySQL/MariaDB connection is not open");
+    return *session_;
+}
+
+void MyConnection::SetAutoCommit(bool on) {
+    if (session_) session_->SetAutoCommit(on);
+    autoCommit_ = on;
+}
+
+void MyConnection::Commit() { Session().Commit(); }
+void MyConnection::Rollback() { Session().Rollback(); }
+void MyConnection::Savepoint(const std::string& name) { Session().Exec("SAVEPOINT " + Quoted(name)); }
+void MyConnection::RollbackToSavepoint(const std::string& name) {
+    Session().Exec("ROLLBACK TO SAVEPOINT " + Quoted(name));
+}
+void MyConnection::ReleaseSavepoint(const std::string& name) { Session().Exec("RELEASE SAVEPOINT " + Quoted(name)); }
+
+std::unique_ptr<Result> MyConnection::Execute(const std::string& sql) {
+    MySession& session = Session();
+    const MyApi& api = session.Api();
+    MYSQL* conn = session.Handle();
+    if (api.mysql_real_query(conn, sql.data(), sql.size())) throw MakeMyError(api, conn);
+
+    // Several statements give several results; the last statement's is the answer.
+    MyResultPtr last(nullptr, MyResultDeleter{&api});
+    for (;;) {
+        last.reset(api.mysql_store_result(conn));
+        if (!last && api.mysql_field_count(conn) != 0) {
+            DriverError error = MakeMyError(api, conn);
+            DiscardPendingResults(api, conn);
+            throw error;
+        }
+        rowsAffected_ = static_cast<int64_t>(api.mysql_affected_rows(conn));
+        int next = api.mysql_next_result(conn);
+        if (next > 0) throw MakeMyError(api, conn);
+        if (next < 0) break;
+    }
+    return std::make_unique<MyResult>(api, std::move(last));
+}
+
+std::unique_ptr<PreparedStatement> MyConnection::Prepare(const std::string& sql) {
+    Session();
+    return std::make_unique<MyStatement>(session_, sql);
+}
+
+}  // namespace drivers::mysql

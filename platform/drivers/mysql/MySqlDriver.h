@@ -1,0 +1,15 @@
+#pragma once
+#include <memory>
+
+#include "drivers/Driver.h"
+
+namespace drivers::mysql {
+
+// A MySQL or MariaDB connection through MariaDB Connector/C, which is loaded at Open
+// (ConnectParams::libraryPath, or libmariadb.so.3 / libmariadb.dll). Text is utf8mb4;
+// Execute accepts several statements separated by ";" and gives the last one's result;
+// UPDATE counts the rows it matched. LOAD DATA LOCAL is switched off. TIMESTAMP values
+// are read and written in the session's time zone, the server's default.
+std::unique_ptr<drivers::Connection> CreateConnection();
+
+}  // namespace drivers::mysql

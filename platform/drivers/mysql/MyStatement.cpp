@@ -1,0 +1,112 @@
+#include "MyStatement.h"
+
+#include <cstring>
+
+#include "MyError.h"
+
+namespace drivers::mysql {
+
+namespace {
+
+MYSQL_TIME ToMysqlTime(const TDate* date, const TTime* time, enum_mysql_timestamp_type kind) {
+    MYSQL_TIME value;
+    std::memset(&value, 0, sizeof value);
+    if (date) {
+        value.year = static_cast<unsigned int>(date->year);
+        value.month = static_cast<unsigned int>(date->month);
+        value.day = static_cast<unsigned int>(date->day);
+    }
+    if (time) {
+        value.hour = static_cast<unsigned int>(time->hour);
+        value.minute = static_cast<unsigned int>(time->minute);
+        value.second = static_cast<unsigned int>(time->second);
+        value.second_part = static_cast<unsigned long>(time->microsecond);
+    }
+    value.time_type = kind;
+    return value;
+}
+
+}  // namespace
+
+MyStatement::MyStatement(std::shared_ptr<MySession> session, const std::string& sql)
+    : session_(std::move(session)), stmt_(nullptr, MyStmtDeleter{&session_->Api()}) {
+    const MyApi& api = session_->Api();
+    MYSQL* conn = session_->Handle();
+    stmt_.reset(api.mysql_stmt_init(conn));
+    if (!stmt_) throw MakeMyError(api, conn);
+    if (api.mysql_stmt_prepare(stmt_.get(), sql.data(), sql.size())) throw MakeMyError(api, stmt_.get());
+    const unsigned long count = api.mysql_stmt_param_count(stmt_.get());
+    binds_.resize(count);
+    scalars_.resize(count);
+    lengths_.resize(count);
+}
+
+void MyStatement::Bind(size_t index, const TVariant& value) {
+    MYSQL_BIND& bind = binds_[index];
+    Scalar& scalar = scalars_[index];
+    std::memset(&bind, 0, sizeof bind);
+    auto bindBytes = [&](enum_field_types type, const std::string& bytes) {
+        bind.buffer_type = type;
+        bind.buffer = const_cast<char*>(bytes.data());  // only read while sending
+        bind.buffer_length = lengths_[index] = static_cast<unsigned long>(bytes.size());
+        bind.length = &lengths_[index];
+    };
+    auto bindTime = [&](enum_field_types type, const MYSQL_TIME& time) {
+        scalar.time = time;
+        bind.buffer_type = type;
+        bind.buffer = &scalar.time;
+    };
+
+    switch (value.Type()) {
+        case TVarType::Null: bind.buffer_type = MYSQL_TYPE_NULL; break;
+        case TVarType::Boolean:
+            scalar.tiny = value.GetBoolean() ? 1 : 0;
+            bind.buffer_type = MYSQL_TYPE_TINY;
+            bind.buffer = &scalar.tiny;
+            break;
+        case TVarType::Integer:
+            scalar.integer = value.GetInteger();
+            bind.buffer_type = MYSQL_TYPE_LONGLONG;
+            bind.buffer = &scalar.integer;
+            break;
+        case TVarType::Float:
+            scalar.real = value.GetFloat();
+            bind.buffer_type = MYSQL_TYPE_DOUBLE;
+            bind.buffer = &scalar.real;
+            break;
+        case TVarType::Decimal: bindBytes(MYSQL_TYPE_NEWDECIMAL, value.GetDecimal().text); break;
+        case TVarType::Text: bindBytes(MYSQL_TYPE_STRING, value.GetText()); break;
+        case TVarType::Bytes: bindBytes(MYSQL_TYPE_BLOB, value.GetBytes().data); break;
+        case TVarType::Date:
+            bindTime(MYSQL_TYPE_DATE, ToMysqlTime(&value.GetDate(), nullptr, MYSQL_TIMESTAMP_DATE));
+            break;
+        case TVarType::Time:
+            bindTime(MYSQL_TYPE_TIME, ToMysqlTime(nullptr, &value.GetTime(), MYSQL_TIMESTAMP_TIME));
+            break;
+        case TVarType::DateTime: {
+            const TDateTime& dt = value.GetDateTime();
+            bindTime(MYSQL_TYPE_DATETIME, ToMysqlTime(&dt.date, &dt.time, MYSQL_TIMESTAMP_DATETIME));
+            break;
+        }
+    }
+}
+
+int64_t MyStatement::Execute(const std::vector<TVariant>& params) {
+    if (params.size() != binds_.size())
+        throw DriverError("The statement has " + std::to_string(binds_.size()) + " parameters, but " +
+                          std::to_string(params.size()) + " values were given");
+    session_->Handle();  // fails when the connection was closed
+    const MyApi& api = session_->Api();
+    MYSQL_STMT* stmt = stmt_.get();
+    for (size_t i = 0; i < params.size(); ++i) Bind(i, params[i]);
+    if (!binds_.empty() && api.mysql_stmt_bind_param(stmt, binds_.data())) throw MakeMyError(api, stmt);
+    if (api.mysql_stmt_execute(stmt)) throw MakeMyError(api, stmt);
+    if (api.mysql_stmt_field_count(stmt) == 0) return static_cast<int64_t>(api.mysql_stmt_affected_rows(stmt));
+    // rows of a prepared SELECT are counted, not read, and must leave the connection
+    if (api.mysql_stmt_store_result(stmt)) throw MakeMyError(api, stmt);
+    const int64_t rows = static_cast<int64_t>(api.mysql_stmt_affected_rows(stmt));
+    api.mysql_stmt_free_result(stmt);
+    return rows;
+}
+
+}  // namespace drivers::mysql

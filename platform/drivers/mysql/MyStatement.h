@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MySession.h"
+
+namespace drivers::mysql {
+
+// A server-side prepared statement with values bound in their own binary form: exact
+// decimals as text, byte strings as BLOB, dates and times with their microseconds.
+class MyStatement final : public PreparedStatement {
+public:
+    MyStatement(std::shared_ptr<MySession> session, const std::string& sql);
+
+    int ParamCount() const override { return static_cast<int>(binds_.size()); }
+    int64_t Execute(const std::vector<TVariant>& params) override;
+
+private:
+    void Bind(size_t index, const TVariant& value);
+
+    // one value's storage for the types that are not bound from the value itself
+    union Scalar {
+        long long integer;
+        double real;
+        signed char tiny;
+        MYSQL_TIME time;
+    };
+
+    std::shared_ptr<MySession> session_;
+    MyStmtPtr stmt_;
+    // kept between executions so a bulk insert allocates nothing per row
+    std::vector<MYSQL_BIND> binds_;
+    std::vector<Scalar> scalars_;
+    std::vector<unsigned long> lengths_;
+};
+
+}  // namespace drivers::mysql

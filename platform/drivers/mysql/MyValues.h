@@ -1,0 +1,16 @@
+#pragma once
+#include <string_view>
+
+#include "MyApi.h"
+#include "data/FieldType.h"
+#include "data/Variant.h"
+
+namespace drivers::mysql {
+
+// A non-NULL value of the text protocol as the value of a column of field type
+// `fieldType` described by `field`. A text that does not fit the field type (zero
+// dates, times beyond 23:59:59 or negative, a TINYINT(1) holding 7, an unsigned
+// value beyond 64 bits) is delivered as the text itself rather than lost.
+TVariant MyTextToVariant(TFieldType fieldType, const MYSQL_FIELD& field, std::string_view text);
+
+}  // namespace drivers::mysql

@@ -1,0 +1,87 @@
+#include "PgApi.h"
+
+#include <map>
+#include <mutex>
+
+namespace drivers::postgresql {
+
+namespace {
+
+std::unique_ptr<PgApi> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library) {
+    auto api = std::make_unique<PgApi>();
+    const sys::DynamicLibrary& lib = *library;
+    lib.Resolve(api->PQconnectdbParams, "PQconnectdbParams");
+    lib.Resolve(api->PQconndefaults, "PQconndefaults");
+    lib.Resolve(api->PQconninfoFree, "PQconninfoFree");
+    lib.Resolve(api->PQstatus, "PQstatus");
+    lib.Resolve(api->PQerrorMessage, "PQerrorMessage");
+    lib.Resolve(api->PQfinish, "PQfinish");
+    lib.Resolve(api->PQsetNoticeProcessor, "PQsetNoticeProcessor");
+    lib.Resolve(api->PQtransactionStatus, "PQtransactionStatus");
+    lib.Resolve(api->PQexec, "PQexec");
+    lib.Resolve(api->PQexecParams, "PQexecParams");
+    lib.Resolve(api->PQsendQuery, "PQsendQuery");
+    lib.Resolve(api->PQgetResult, "PQgetResult");
+    lib.Resolve(api->PQputCopyEnd, "PQputCopyEnd");
+    lib.Resolve(api->PQgetCopyData, "PQgetCopyData");
+    lib.Resolve(api->PQprepare, "PQprepare");
+    lib.Resolve(api->PQdescribePrepared, "PQdescribePrepared");
+    lib.Resolve(api->PQexecPrepared, "PQexecPrepared");
+    lib.Resolve(api->PQnparams, "PQnparams");
+    lib.Resolve(api->PQparamtype, "PQparamtype");
+    lib.Resolve(api->PQresultStatus, "PQresultStatus");
+    lib.Resolve(api->PQresultErrorMessage, "PQresultErrorMessage");
+    lib.Resolve(api->PQresultErrorField, "PQresultErrorField");
+    lib.Resolve(api->PQclear, "PQclear");
+    lib.Resolve(api->PQcmdStatus, "PQcmdStatus");
+    lib.Resolve(api->PQcmdTuples, "PQcmdTuples");
+    lib.Resolve(api->PQntuples, "PQntuples");
+    lib.Resolve(api->PQnfields, "PQnfields");
+    lib.Resolve(api->PQfname, "PQfname");
+    lib.Resolve(api->PQftype, "PQftype");
+    lib.Resolve(api->PQfmod, "PQfmod");
+    lib.Resolve(api->PQftable, "PQftable");
+    lib.Resolve(api->PQftablecol, "PQftablecol");
+    lib.Resolve(api->PQgetvalue, "PQgetvalue");
+    lib.Resolve(api->PQgetlength, "PQgetlength");
+    lib.Resolve(api->PQgetisnull, "PQgetisnull");
+    lib.Resolve(api->PQunescapeBytea, "PQunescapeBytea");
+    lib.Resolve(api->PQfreemem, "PQfreemem");
+    api->library = std::move(library);
+    return api;
+}
+
+// The loader's own text without the generic prefix DynamicLibrary puts before it.
+std::string LoaderDetail(const std::string& message, const std::string& path) {
+    const std::string prefix = "cannot load library \"" + path + "\": ";
+    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
+}
+
+}  // namespace
+
+const char* DefaultPgLibraryName() {
+#ifdef _WIN32
+    return "libpq.dll";
+#else
+    return "libpq.so.5";
+#endif
+}
+
+const PgApi& LoadPgApi(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<PgApi>> loaded;
+
+    const std::string name = path.empty() ? DefaultPgLibraryName() : path;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = loaded.find(name);
+    if (found != loaded.end()) return *found->second;
+    try {
+        auto api = ResolveAll(std::make_unique<sys::DynamicLibrary>(name));
+        return *loaded.emplace(name, std::move(api)).first->second;
+    } catch (const sys::LibraryLoadError& e) {
+        throw sys::LibraryLoadError("PostgreSQL client library \"" + name +
+                                    "\" could not be loaded: " + LoaderDetail(e.what(), name));
+    }
+}
+
+}  // namespace drivers::postgresql

@@ -1,0 +1,57 @@
+#include "PgConnection.h"
+
+#include <cstdlib>
+
+#include "PgResult.h"
+#include "PgStatement.h"
+
+namespace drivers::postgresql {
+
+PgConnection::~PgConnection() { Close(); }
+
+void PgConnection::Open(const ConnectParams& params) {
+    Close();
+    session_ = std::make_shared<PgSession>(LoadPgApi(params.libraryPath), params, autoCommit_);
+}
+
+void PgConnection::Close() {
+    if (!session_) return;
+    session_->Close();  // statements still holding the session now fail cleanly
+    session_.reset();
+}
+
+bool PgConnection::IsOpen() const { return session_ && session_->IsOpen(); }
+
+PgSession& PgConnection::Session() const {
+    if (!session_) throw DriverError("The PostgreSQL connection is not open");
+    return *session_;
+}
+
+void PgConnection::SetAutoCommit(bool on) {
+    if (session_) session_->SetAutoCommit(on);
+    autoCommit_ = on;
+}
+
+void PgConnection::Commit() { Session().Commit(); }
+void PgConnection::Rollback() { Session().Rollback(); }
+void PgConnection::Savepoint(const std::string& name) { Session().Savepoint(name); }
+void PgConnection::RollbackToSavepoint(const std::string& name) { Session().RollbackToSavepoint(name); }
+void PgConnection::ReleaseSavepoint(const std::string& name) { Session().ReleaseSavepoint(name); }
+
+std::unique_ptr<Result> PgConnection::Execute(const std::string& sql) {
+    PgSession& session = Session();
+    session.BeginIfNeeded();
+    PgResultPtr result = session.RunScript(sql);
+    const PgApi& api = session.Api();
+    rowsAffected_ = std::strtoll(api.PQcmdTuples(result.get()), nullptr, 10);
+    std::vector<ColumnInfo> columns;
+    if (api.PQresultStatus(result.get()) == PGRES_TUPLES_OK) columns = session.DescribeColumns(result.get());
+    return std::make_unique<PgResult>(api, std::move(result), std::move(columns));
+}
+
+std::unique_ptr<PreparedStatement> PgConnection::Prepare(const std::string& sql) {
+    Session();
+    return PgStatement::Prepare(session_, sql);
+}
+
+}  // namespace drivers::postgresql

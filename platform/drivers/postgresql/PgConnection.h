@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+
+#include "PgSession.h"
+#include "drivers/Driver.h"
+
+namespace drivers::postgresql {
+
+class PgConnection final : public Connection {
+public:
+    ~PgConnection() override;
+
+    ServerKind Kind() const override { return ServerKind::PostgreSql; }
+    void Open(const ConnectParams& params) override;
+    void Close() override;
+    bool IsOpen() const override;
+
+    void SetAutoCommit(bool on) override;
+    bool AutoCommit() const override { return autoCommit_; }
+    void Commit() override;
+    void Rollback() override;
+    void Savepoint(const std::string& name) override;
+    void RollbackToSavepoint(const std::string& name) override;
+    void ReleaseSavepoint(const std::string& name) override;
+
+    std::unique_ptr<Result> Execute(const std::string& sql) override;
+    int64_t RowsAffected() const override { return rowsAffected_; }
+
+    std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) override;
+    std::string ParameterMarker(int index) const override { return "$" + std::to_string(index + 1); }
+
+private:
+    PgSession& Session() const;
+
+    std::shared_ptr<PgSession> session_;
+    bool autoCommit_ = true;
+    int64_t rowsAffected_ = 0;
+};
+
+}  // namespace drivers::postgresql

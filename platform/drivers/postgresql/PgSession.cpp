@@ -1,0 +1,187 @@
+#include "PgSession.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "PgConnectKeywords.h"
+#include "PgError.h"
+
+namespace drivers::postgresql {
+
+namespace {
+
+void IgnoreNotice(void*, const char*) {}
+
+// Identifiers of the driver's own statements, double-quoted so any name is safe.
+std::string Quoted(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+}  // namespace
+
+PgSession::PgSession(const PgApi& api, const ConnectParams& params, bool autoCommit)
+    : api_(api), conn_(nullptr, PgConnDeleter{&api}), autoCommit_(autoCommit) {
+    PgKeywords keywords = BuildConnectKeywords(api, params);
+    std::vector<const char*> names, values;
+    for (const auto& [name, value] : keywords) {
+        names.push_back(name.c_str());
+        values.push_back(value.c_str());
+    }
+    names.push_back(nullptr);
+    values.push_back(nullptr);
+    // expand_dbname 0: a database name is never read as a connection string
+    conn_.reset(api.PQconnectdbParams(names.data(), values.data(), 0));
+    if (!conn_) throw DriverError("PostgreSQL: out of memory while connecting");
+    if (api.PQstatus(conn_.get()) != CONNECTION_OK) throw MakePgError(api, conn_.get(), nullptr);
+    api.PQsetNoticeProcessor(conn_.get(), IgnoreNotice, nullptr);
+}
+
+bool PgSession::IsOpen() const { return conn_ && api_.PQstatus(conn_.get()) == CONNECTION_OK; }
+
+void PgSession::Close() { conn_.reset(); }
+
+PGconn* PgSession::Handle() const {
+    if (!conn_) throw DriverError("The PostgreSQL connection is closed");
+    return conn_.get();
+}
+
+void PgSession::SetAutoCommit(bool on) {
+    // Turning auto-commit on ends the open transaction by committing it, as the
+    // statements of a manual transaction would otherwise be left hanging.
+    if (on && !autoCommit_ && conn_) Commit();
+    autoCommit_ = on;
+}
+
+void PgSession::Commit() {
+    PGconn* conn = Handle();
+    if (api_.PQtransactionStatus(conn) == PQTRANS_IDLE) return;
+    PgResultPtr result = Check(api_.PQexec(conn, "COMMIT"));
+    FlushDeallocations();
+    // COMMIT of a transaction aborted by an earlier error rolls it back without an error
+    if (StartsWith(api_.PQcmdStatus(result.get()), "ROLLBACK")) {
+        catalog_.Clear();
+        throw DriverError("The transaction was aborted by an earlier error and has been rolled back", "25P02");
+    }
+}
+
+void PgSession::Rollback() {
+    PGconn* conn = Handle();
+    catalog_.Clear();
+    if (api_.PQtransactionStatus(conn) == PQTRANS_IDLE) return;
+    Check(api_.PQexec(conn, "ROLLBACK"));
+    FlushDeallocations();
+}
+
+void PgSession::BeginIfNeeded() {
+    if (!autoCommit_ && api_.PQtransactionStatus(Handle()) == PQTRANS_IDLE) Exec("BEGIN");
+}
+
+void PgSession::Savepoint(const std::string& name) {
+    BeginIfNeeded();
+    Exec("SAVEPOINT " + Quoted(name));
+}
+
+void PgSession::RollbackToSavepoint(const std::string& name) {
+    Exec("ROLLBACK TO SAVEPOINT " + Quoted(name));
+    FlushDeallocations();
+}
+
+void PgSession::ReleaseSavepoint(const std::string& name) { Exec("RELEASE SAVEPOINT " + Quoted(name)); }
+
+void PgSession::Exec(const std::string& sql) {
+    PgResultPtr result = Check(api_.PQexec(Handle(), sql.c_str()));
+    NoteCommand(result.get());
+}
+
+PgResultPtr PgSession::Check(PGresult* raw) const {
+    PgResultPtr result = OwnResult(api_, raw);
+    ExecStatusType status = result ? api_.PQresultStatus(raw) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
+        throw MakePgError(api_, conn_.get(), raw);
+    return result;
+}
+
+PgResultPtr PgSession::RunScript(const std::string& sql) {
+    PGconn* conn = Handle();
+    if (!api_.PQsendQuery(conn, sql.c_str())) throw MakePgError(api_, conn, nullptr);
+    PgResultPtr last = OwnResult(api_, nullptr), failure = OwnResult(api_, nullptr);
+    bool copyRefused = false;
+    while (PGresult* raw = api_.PQgetResult(conn)) {
+        PgResultPtr result = OwnResult(api_, raw);
+        switch (api_.PQresultStatus(raw)) {
+            case PGRES_COPY_IN:
+                // no data source here: end the COPY with an error the server reports back
+                api_.PQputCopyEnd(conn, "COPY FROM STDIN is not supported by this connection");
+                break;
+            case PGRES_COPY_OUT:
+            case PGRES_COPY_BOTH: {
+                char* buffer = nullptr;
+                while (api_.PQgetCopyData(conn, &buffer, 0) > 0) api_.PQfreemem(buffer);
+                copyRefused = true;
+                break;
+            }
+            case PGRES_BAD_RESPONSE:
+            case PGRES_FATAL_ERROR:
+                if (!failure) failure = std::move(result);
+                break;
+            default:
+                NoteCommand(raw);
+                last = std::move(result);
+                break;
+        }
+    }
+    if (failure) throw MakePgError(api_, conn, failure.get());
+    if (copyRefused) throw DriverError("COPY TO STDOUT is not supported by this connection");
+    if (!last) throw MakePgError(api_, conn, nullptr);
+    return last;
+}
+
+void PgSession::NoteCommand(const PGresult* result) {
+    // a changed table may keep its OID while its columns change
+    const char* status = api_.PQcmdStatus(const_cast<PGresult*>(result));
+    if (StartsWith(status, "ALTER") || StartsWith(status, "DROP") || StartsWith(status, "ROLLBACK"))
+        catalog_.Clear();
+}
+
+std::vector<ColumnInfo> PgSession::DescribeColumns(const PGresult* result) {
+    const int count = api_.PQnfields(result);
+    std::vector<Oid> tables;
+    for (int i = 0; i < count; ++i) {
+        Oid table = api_.PQftable(result, i);
+        if (table != InvalidOid && std::find(tables.begin(), tables.end(), table) == tables.end())
+            tables.push_back(table);
+    }
+    catalog_.Load(api_, Handle(), tables);
+
+    std::vector<ColumnInfo> columns;
+    columns.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const PgColumnTraits* traits = catalog_.Find(api_.PQftable(result, i), api_.PQftablecol(result, i));
+        columns.push_back(DescribePgColumn(api_.PQfname(result, i), api_.PQftype(result, i),
+                                           api_.PQfmod(result, i), traits));
+    }
+    return columns;
+}
+
+std::string PgSession::NextStatementName() { return "tabulon_stmt_" + std::to_string(++statementCounter_); }
+
+void PgSession::Deallocate(const std::string& name) {
+    if (!IsOpen()) return;
+    if (api_.PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) {
+        pendingDeallocations_.push_back(name);
+        return;
+    }
+    OwnResult(api_, api_.PQexec(conn_.get(), ("DEALLOCATE " + Quoted(name)).c_str()));
+}
+
+void PgSession::FlushDeallocations() {
+    std::vector<std::string> names;
+    names.swap(pendingDeallocations_);
+    for (const std::string& name : names) Deallocate(name);
+}
+
+}  // namespace drivers::postgresql

@@ -1,0 +1,65 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PgApi.h"
+#include "PgCatalog.h"
+#include "PgHandles.h"
+#include "drivers/Driver.h"
+
+namespace drivers::postgresql {
+
+// One open libpq connection, shared by the connection object and the statements
+// prepared on it. Closing it makes those statements fail cleanly instead of touching a
+// freed handle.
+class PgSession {
+public:
+    // Connects; raises DriverError with libpq's message when the server refuses.
+    PgSession(const PgApi& api, const ConnectParams& params, bool autoCommit);
+
+    const PgApi& Api() const { return api_; }
+    bool IsOpen() const;
+    void Close();
+    // The live handle; raises DriverError when the session was closed.
+    PGconn* Handle() const;
+
+    bool AutoCommit() const { return autoCommit_; }
+    void SetAutoCommit(bool on);
+    void Commit();
+    void Rollback();
+    void Savepoint(const std::string& name);
+    void RollbackToSavepoint(const std::string& name);
+    void ReleaseSavepoint(const std::string& name);
+    // Starts the transaction of manual-commit mode before the first statement.
+    void BeginIfNeeded();
+
+    // Runs a statement of the driver's own; raises on failure.
+    void Exec(const std::string& sql);
+    // Runs the user's text, which may hold several statements, and returns the last
+    // statement's result; raises with the first failure.
+    PgResultPtr RunScript(const std::string& sql);
+    // Raises unless `result` reports success.
+    PgResultPtr Check(PGresult* result) const;
+
+    // The columns of a result, with what the catalogue says about table columns.
+    std::vector<ColumnInfo> DescribeColumns(const PGresult* result);
+
+    std::string NextStatementName();
+    // Frees a prepared statement on the server, now or, inside a failed transaction
+    // (which refuses everything), once the transaction has ended.
+    void Deallocate(const std::string& name);
+
+private:
+    void FlushDeallocations();
+    void NoteCommand(const PGresult* result);
+
+    const PgApi& api_;
+    PgConnPtr conn_;
+    PgCatalog catalog_;
+    bool autoCommit_;
+    long statementCounter_ = 0;
+    std::vector<std::string> pendingDeallocations_;
+};
+
+}  // namespace drivers::postgresql

@@ -1,0 +1,105 @@
+#include "PgStatement.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "PgTypes.h"
+
+namespace drivers::postgresql {
+
+namespace {
+
+bool IsNumericType(Oid type) {
+    return type == pgtype::kInt2 || type == pgtype::kInt4 || type == pgtype::kInt8 || type == pgtype::kNumeric ||
+           type == pgtype::kFloat4 || type == pgtype::kFloat8 || type == pgtype::kOid;
+}
+
+}  // namespace
+
+std::unique_ptr<PgStatement> PgStatement::Prepare(std::shared_ptr<PgSession> session, const std::string& sql) {
+    const PgApi& api = session->Api();
+    const std::string name = session->NextStatementName();
+    session->Check(api.PQprepare(session->Handle(), name.c_str(), sql.c_str(), 0, nullptr));
+
+    auto statement = std::make_unique<PgStatement>(session, name);
+    PgResultPtr description = session->Check(api.PQdescribePrepared(session->Handle(), name.c_str()));
+    const int count = api.PQnparams(description.get());
+    for (int i = 0; i < count; ++i) statement->types_.push_back(api.PQparamtype(description.get(), i));
+    statement->buffers_.resize(count);
+    statement->values_.resize(count);
+    statement->lengths_.resize(count);
+    statement->formats_.resize(count);
+    return statement;
+}
+
+PgStatement::PgStatement(std::shared_ptr<PgSession> session, std::string name)
+    : session_(std::move(session)), name_(std::move(name)) {}
+
+PgStatement::~PgStatement() { session_->Deallocate(name_); }
+
+void PgStatement::Bind(int index, const TVariant& value) {
+    const Oid type = types_[index];
+    std::string& buffer = buffers_[index];
+    formats_[index] = 0;
+    auto useBuffer = [&] {
+        values_[index] = buffer.c_str();
+        lengths_[index] = static_cast<int>(buffer.size());
+    };
+    auto useText = [&](const std::string& text) {
+        if (type == pgtype::kBytea) {
+            formats_[index] = 1;
+        } else if (std::memchr(text.data(), '\0', text.size())) {
+            // a text parameter ends at its first NUL: refuse rather than cut it short
+            throw DriverError("Parameter " + std::to_string(index + 1) +
+                              " holds a NUL byte, which PostgreSQL accepts only for bytea values");
+        }
+        values_[index] = text.data();
+        lengths_[index] = static_cast<int>(text.size());
+    };
+
+    switch (value.Type()) {
+        case TVarType::Null:
+            values_[index] = nullptr;
+            lengths_[index] = 0;
+            return;
+        case TVarType::Boolean:
+            if (type == pgtype::kBool)
+                buffer = value.GetBoolean() ? "t" : "f";
+            else if (IsNumericType(type))
+                buffer = value.GetBoolean() ? "1" : "0";
+            else
+                buffer = value.ToString();
+            return useBuffer();
+        case TVarType::Integer: {
+            char digits[24];
+            auto end = std::to_chars(digits, digits + sizeof digits, value.GetInteger()).ptr;
+            buffer.assign(digits, end);
+            return useBuffer();
+        }
+        case TVarType::Decimal: return useText(value.GetDecimal().text);
+        case TVarType::Text: return useText(value.GetText());
+        case TVarType::Bytes: return useText(value.GetBytes().data);
+        case TVarType::DateTime:
+            buffer = value.ToString();
+            // a timestamptz value is meant as UTC, whatever the session's time zone
+            if (type == pgtype::kTimestamptz) buffer += "+00";
+            return useBuffer();
+        default: buffer = value.ToString(); return useBuffer();
+    }
+}
+
+int64_t PgStatement::Execute(const std::vector<TVariant>& params) {
+    if (static_cast<int>(params.size()) != ParamCount())
+        throw DriverError("The statement has " + std::to_string(ParamCount()) + " parameters, but " +
+                          std::to_string(params.size()) + " values were given");
+    for (int i = 0; i < ParamCount(); ++i) Bind(i, params[i]);
+
+    session_->BeginIfNeeded();
+    const PgApi& api = session_->Api();
+    PgResultPtr result = session_->Check(api.PQexecPrepared(session_->Handle(), name_.c_str(), ParamCount(),
+                                                            values_.data(), lengths_.data(), formats_.data(), 0));
+    return std::strtoll(api.PQcmdTuples(result.get()), nullptr, 10);
+}
+
+}  // namespace drivers::postgresql

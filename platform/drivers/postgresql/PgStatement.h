@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PgSession.h"
+
+namespace drivers::postgresql {
+
+// A server-side prepared statement. The server chooses the parameter types at Prepare;
+// values go as text, byte strings to bytea parameters in binary form, so nothing is
+// escaped and every byte arrives.
+class PgStatement final : public PreparedStatement {
+public:
+    static std::unique_ptr<PgStatement> Prepare(std::shared_ptr<PgSession> session, const std::string& sql);
+    PgStatement(std::shared_ptr<PgSession> session, std::string name);
+    ~PgStatement() override;
+
+    int ParamCount() const override { return static_cast<int>(types_.size()); }
+    int64_t Execute(const std::vector<TVariant>& params) override;
+
+private:
+    void Bind(int index, const TVariant& value);
+
+    std::shared_ptr<PgSession> session_;
+    std::string name_;
+    std::vector<Oid> types_;
+    // kept between executions so a bulk insert allocates nothing per row
+    std::vector<std::string> buffers_;
+    std::vector<const char*> values_;
+    std::vector<int> lengths_;
+    std::vector<int> formats_;
+};
+
+}  // namespace drivers::postgresql

@@ -1,0 +1,147 @@
+#include "PgValues.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include "PgTypes.h"
+#include "data/Errors.h"
+
+namespace drivers::postgresql {
+
+namespace {
+
+bool ParseInt64(std::string_view text, int64_t& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseDouble(std::string_view text, double& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// bytea_output=hex ("\x0a1b..."), the default; the older escape format goes through
+// libpq's own decoder.
+bool DecodeBytea(const PgApi& api, std::string_view text, TBytes& out) {
+    if (text.size() >= 2 && text[0] == '\\' && text[1] == 'x') {
+        if (text.size() % 2 != 0) return false;
+        out.data.resize((text.size() - 2) / 2);
+        for (size_t i = 2, o = 0; i < text.size(); i += 2, ++o) {
+            int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
+            if (high < 0 || low < 0) return false;
+            out.data[o] = static_cast<char>(high << 4 | low);
+        }
+        return true;
+    }
+    std::string terminated(text);
+    size_t length = 0;
+    unsigned char* bytes = api.PQunescapeBytea(reinterpret_cast<const unsigned char*>(terminated.c_str()), &length);
+    if (!bytes) return false;
+    out.data.assign(reinterpret_cast<const char*>(bytes), length);
+    api.PQfreemem(bytes);
+    return true;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's algorithms).
+int64_t DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+TDate CivilFromDays(int64_t z) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return TDate{static_cast<int>(yoe + era * 400 + (m <= 2)), m, d};
+}
+
+// "2024-02-29 13:45:07.123456+05:30" (the offset may carry seconds) as the UTC time.
+TDateTime TimestamptzToUtc(std::string_view text) {
+    size_t sign = text.find_last_of("+-");
+    if (sign == std::string_view::npos || sign < 19) throw EConvertError("no time zone offset");
+    std::string_view offset = text.substr(sign + 1);
+    int parts[3] = {0, 0, 0};
+    for (int i = 0; i < 3 && !offset.empty(); ++i) {
+        auto [end, ec] = std::from_chars(offset.data(), offset.data() + offset.size(), parts[i]);
+        if (ec != std::errc()) throw EConvertError("bad time zone offset");
+        offset.remove_prefix(static_cast<size_t>(end - offset.data()));
+        if (!offset.empty()) {
+            if (offset.front() != ':') throw EConvertError("bad time zone offset");
+            offset.remove_prefix(1);
+        }
+    }
+    int64_t offsetSeconds = (parts[0] * 3600 + parts[1] * 60 + parts[2]) * (text[sign] == '-' ? -1 : 1);
+    TDateTime local = ParseIsoDateTime(std::string(text.substr(0, sign)));
+    if (offsetSeconds == 0) return local;
+
+    int64_t seconds = DaysFromCivil(local.date.year, local.date.month, local.date.day) * 86400 +
+                      local.time.hour * 3600 + local.time.minute * 60 + local.time.second - offsetSeconds;
+    int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    int64_t secondOfDay = seconds - days * 86400;
+    TDateTime utc;
+    utc.date = CivilFromDays(days);
+    if (utc.date.year < 1 || utc.date.year > 9999) throw EConvertError("timestamp out of range");
+    utc.time = TTime{static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
+                     static_cast<int>(secondOfDay % 60), local.time.microsecond};
+    return utc;
+}
+
+}  // namespace
+
+TVariant PgTextToVariant(const PgApi& api, TFieldType fieldType, Oid type, std::string_view text) {
+    try {
+        switch (fieldType) {
+            case ftSmallint:
+            case ftInteger:
+            case ftLargeint:
+            case ftAutoInc: {
+                int64_t value;
+                if (ParseInt64(text, value)) return TVariant(value);
+                break;
+            }
+            case ftBoolean:
+                if (text == "t") return TVariant(true);
+                if (text == "f") return TVariant(false);
+                break;
+            case ftFloat: {
+                double value;
+                if (ParseDouble(text, value)) return TVariant(value);
+                break;
+            }
+            case ftFMTBcd: return TVariant(ParseDecimal(std::string(text)));
+            case ftBlob: {
+                TBytes bytes;
+                if (DecodeBytea(api, text, bytes)) return TVariant(std::move(bytes));
+                break;
+            }
+            case ftDate: return TVariant(ParseIsoDate(std::string(text)));
+            case ftTime: return TVariant(ParseIsoTime(std::string(text)));
+            case ftDateTime:
+                if (type == pgtype::kTimestamptz) return TVariant(TimestamptzToUtc(text));
+                return TVariant(ParseIsoDateTime(std::string(text)));
+            default: break;
+        }
+    } catch (const EConvertError&) {
+        // falls through to the text form
+    }
+    return TVariant(std::string(text));
+}
+
+}  // namespace drivers::postgresql

@@ -1,0 +1,18 @@
+#pragma once
+#include <postgres_ext.h>
+
+#include <string_view>
+
+#include "PgApi.h"
+#include "data/FieldType.h"
+#include "data/Variant.h"
+
+namespace drivers::postgresql {
+
+// A non-NULL value in the server's text format as the value of a column of field type
+// `fieldType` (PostgreSQL type `type`). A text that does not fit the field type (dates
+// before year 1 or "infinity", times of 24:00, numeric NaN) is delivered as the text
+// itself rather than lost. timestamptz values become UTC.
+TVariant PgTextToVariant(const PgApi& api, TFieldType fieldType, Oid type, std::string_view text);
+
+}  // namespace drivers::postgresql
