@@ -288,15 +288,15 @@ void TDataSet::ClearRecords() {
     ResetCursor();
 }
 
-std::vector<std::vector<TVariant>> TDataSet::TakeRecords() {
+TRecords TDataSet::TakeRecords() {
     Cancel();
-    std::vector<std::vector<TVariant>> records = std::move(records_);
+    TRecords records = std::move(records_);
     records_.clear();
     ResetCursor();
     return records;
 }
 
-void TDataSet::AdoptRecords(std::vector<std::vector<TVariant>> records) {
+void TDataSet::AdoptRecords(TRecords records) {
     for (const auto& record : records) CheckRecordWidth(record);
     Cancel();
     records_ = std::move(records);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,6 +8,10 @@
 #include <vector>
 
 #include "data/Field.h"
+
+// Records live in a deque: inserts before the current record (every insert through a
+// one-row query goes there) cost the same however many rows came before.
+using TRecords = std::deque<std::vector<TVariant>>;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -90,11 +95,11 @@ protected:
     void ClearRecords();
     const std::vector<TFieldDef>& FieldDefs() const { return defs_; }
     // The stored records, without a pending insert or edit.
-    const std::vector<std::vector<TVariant>>& Records() const { return records_; }
+    const TRecords& Records() const { return records_; }
     // Hands the records over without copying them (an in-memory dataset keeps them
     // across Close); AdoptRecords checks every record's width.
-    std::vector<std::vector<TVariant>> TakeRecords();
-    void AdoptRecords(std::vector<std::vector<TVariant>> records);
+    TRecords TakeRecords();
+    void AdoptRecords(TRecords records);
     // Posts a pending change, or cancels it when no value was set.
     void CheckBrowseMode();
     // Whether the pending insert or edit set field `fieldIndex` (to NULL included), so
@@ -112,7 +117,7 @@ private:
     std::vector<TFieldDef> defs_;
     std::vector<std::unique_ptr<TField>> fields_;
     std::unordered_map<std::string, int> fieldIndex_;  // lower-case name -> first field of it
-    std::vector<std::vector<TVariant>> records_;
+    TRecords records_;
     std::vector<TVariant> editBuffer_;
     std::vector<bool> assigned_;  // per field, during an insert or edit
     int current_ = -1;       // index into records_, -1 when empty

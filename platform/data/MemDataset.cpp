@@ -13,7 +13,7 @@ void TMemDataset::CopyFrom(const TMemDataset& other) {
         Open();
         return;
     }
-    std::vector<std::vector<TVariant>> records = other.Active() ? other.Records() : other.stored_;
+    TRecords records = other.Active() ? other.Records() : other.stored_;
     SetDefinitions(other.definitions_);
     stored_ = std::move(records);
     Open();

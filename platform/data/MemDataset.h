@@ -23,5 +23,5 @@ protected:
 
 private:
     std::vector<TFieldDef> definitions_;
-    std::vector<std::vector<TVariant>> stored_;  // the records while closed
+    TRecords stored_;  // the records while closed
 };

@@ -5,11 +5,17 @@
 
 #include "data/DataSet.h"
 #include "data/StringList.h"
+#include "engine/DataSetLinks.h"
 #include "engine/DriverDataSet.h"
 
 // The engine shown to the user as "SQLDB": a connector chosen by its connector type
 // name, an explicit transaction that commits retaining, and a loader that points the
 // engine at another client library.
+//
+// Statements run inside a transaction that begins with the first statement after Open,
+// a commit or a rollback (the native connection's auto-commit is off), unless the
+// transaction's Options hold stoUseImplicit: then every statement commits on its own.
+// A statement sent while the connector is closed opens it first.
 
 class TSQLConnector;
 
@@ -61,20 +67,31 @@ public:
     void Close(bool force = true);
     void ExecuteDirect(const std::string& sql);
 
-    // The live native connection (Open first).
+    // The live native connection, opened when it is not yet, in the commit mode the
+    // transaction's Options ask for.
     drivers::Connection& Native();
 
+    // The queries working on this connector, so that closing it releases what they
+    // prepared on the native connection first.
+    void AttachDataSet(TDriverDataSet& dataSet) { dataSets_.Add(dataSet); }
+    void DetachDataSet(TDriverDataSet& dataSet) { dataSets_.Remove(dataSet); }
+
 private:
+    drivers::ConnectParams BuildConnectParams() const;
+
+    TDataSetLinks dataSets_;
     std::unique_ptr<TSQLTransaction> transaction_;
     std::unique_ptr<TSQLDBLibraryLoader> loader_;
     std::unique_ptr<drivers::Connection> native_;
 };
 
-// A query of the SQLDB engine. Rows are fetched whole on Open; inserted and edited rows
-// are cached by Post and sent by ApplyUpdates as prepared statements.
+// A query of the SQLDB engine. Rows are fetched whole on Open; inserted rows are cached
+// by Post and sent by ApplyUpdates as prepared statements (fetched rows are never
+// changed or deleted through it).
 class TSQLQuery : public TDriverDataSet {
 public:
     TSQLQuery();
+    ~TSQLQuery() override;
     void SetDatabase(std::weak_ptr<TSQLConnector> connector);
     std::shared_ptr<TSQLConnector> Database() const { return connector_.lock(); }
 
@@ -92,4 +109,5 @@ protected:
 
 private:
     std::weak_ptr<TSQLConnector> connector_;
+    int64_t rowsAffected_ = 0;
 };

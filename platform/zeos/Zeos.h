@@ -4,10 +4,13 @@
 
 #include "data/DataSet.h"
 #include "data/StringList.h"
+#include "engine/DataSetLinks.h"
 #include "engine/DriverDataSet.h"
 
 // The engine shown to the user as "Zeos": a connection chosen by its protocol name,
-// committing each statement itself unless AutoCommit is switched off.
+// committing each statement itself unless AutoCommit is switched off. With it off, a
+// transaction begins with the first statement after Connect, Commit or Rollback. A
+// statement sent while the connection is closed connects first.
 
 class TZConnection {
 public:
@@ -35,9 +38,18 @@ public:
     void Rollback();
     void ExecuteDirect(const std::string& sql);
 
+    // The live native connection, connected when it is not yet.
     drivers::Connection& Native();
 
+    // The queries working on this connection, so that disconnecting releases what they
+    // prepared on the native connection first.
+    void AttachDataSet(TDriverDataSet& dataSet) { dataSets_.Add(dataSet); }
+    void DetachDataSet(TDriverDataSet& dataSet) { dataSets_.Remove(dataSet); }
+
 private:
+    void CloseNative(bool closeDataSets);
+
+    TDataSetLinks dataSets_;
     bool autoCommit_ = true;
     std::unique_ptr<drivers::Connection> native_;
 };
@@ -45,13 +57,15 @@ private:
 class TZQuery : public TDriverDataSet {
 public:
     TZQuery();
+    ~TZQuery() override;
     void SetConnection(std::weak_ptr<TZConnection> connection);
     std::shared_ptr<TZConnection> Connection() const { return connection_.lock(); }
 
     TStringList SQL;
 
     void ExecSQL();
-    void ApplyUpdates();
+    // Post has sent every row already; nothing waits.
+    void ApplyUpdates() {}
     int64_t RowsAffected() const;
 
 protected:
@@ -60,4 +74,5 @@ protected:
 
 private:
     std::weak_ptr<TZConnection> connection_;
+    int64_t rowsAffected_ = 0;
 };

@@ -1,0 +1,63 @@
+#include "drivers/sqlite/SqlitePrepared.h"
+
+#include "drivers/sqlite/SqliteError.h"
+
+namespace drivers::sqlite {
+
+SqlitePrepared::SqlitePrepared(Statement statement)
+    : statement_(std::move(statement)), paramCount_(statement_.api().bind_parameter_count(statement_.get())) {}
+
+void SqlitePrepared::Bind(int position, const TVariant& value) {
+    const Api& api = statement_.api();
+    sqlite3_stmt* stmt = statement_.get();
+    // The values outlive the step, so SQLite may read them in place (SQLITE_STATIC).
+    auto text = [&](const std::string& s) { return api.bind_text64(stmt, position, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8); };
+    auto dateText = [&](std::string s) { return text(dateTexts_.emplace_back(std::move(s))); };
+    int rc = SQLITE_OK;
+    switch (value.Type()) {
+        case TVarType::Null: rc = api.bind_null(stmt, position); break;
+        case TVarType::Boolean: rc = api.bind_int64(stmt, position, value.GetBoolean() ? 1 : 0); break;
+        case TVarType::Integer: rc = api.bind_int64(stmt, position, value.GetInteger()); break;
+        case TVarType::Float: rc = api.bind_double(stmt, position, value.GetFloat()); break;
+        case TVarType::Decimal: rc = text(value.GetDecimal().text); break;
+        case TVarType::Text: rc = text(value.GetText()); break;
+        case TVarType::Date: rc = dateText(FormatIsoDate(value.GetDate())); break;
+        case TVarType::Time: rc = dateText(FormatIsoTime(value.GetTime())); break;
+        case TVarType::DateTime: rc = dateText(FormatIsoDateTime(value.GetDateTime())); break;
+        case TVarType::Bytes: {
+            const std::string& bytes = value.GetBytes().data;
+            rc = api.bind_blob64(stmt, position, bytes.data(), bytes.size(), SQLITE_STATIC);
+            break;
+        }
+    }
+    if (rc != SQLITE_OK) throw MakeError(api, statement_.session().db(), rc, "Cannot bind parameter " + std::to_string(position));
+}
+
+int64_t SqlitePrepared::Execute(const std::vector<TVariant>& params) {
+    if (static_cast<int>(params.size()) != paramCount_)
+        throw DriverError("The statement takes " + std::to_string(paramCount_) + " parameters, " +
+                          std::to_string(params.size()) + " were given");
+    Session& session = statement_.session();
+    const Api& api = session.api();
+    session.BeginTransactionFor(statement_.get());
+
+    // Unbinds and resets however the step ends, so the next Execute starts clean.
+    struct Rewind {
+        SqlitePrepared& self;
+        ~Rewind() {
+            const Api& api = self.statement_.api();
+            api.reset(self.statement_.get());
+            api.clear_bindings(self.statement_.get());
+            self.dateTexts_.clear();
+        }
+    } rewind{*this};
+
+    dateTexts_.reserve(params.size());
+    for (int i = 0; i < paramCount_; ++i) Bind(i + 1, params[static_cast<size_t>(i)]);
+    int before = api.total_changes(session.db());
+    while (statement_.Step()) {
+    }
+    return api.total_changes(session.db()) != before ? api.changes(session.db()) : 0;
+}
+
+}  // namespace drivers::sqlite

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/DataSet.h"
+#include "drivers/Driver.h"
+
+// A dataset whose rows come from one statement run on a native connection. Opening
+// runs the statement and fetches every row. When the statement is a SELECT of one
+// table, new rows can be inserted: each posted row becomes one INSERT of the fields
+// that were given a value (so the table's defaults and identities fill the rest), sent
+// through a prepared statement that is reused for every following row with the same
+// fields. Values only ever travel as parameters, never inside the SQL text.
+class TDriverDataSet : public TDataSet {
+public:
+    TDriverDataSet() = default;
+
+    // The table new rows go to, as the SELECT names it; empty when rows cannot be inserted.
+    const std::string& TargetTable() const { return targetTable_; }
+
+    // The native connection is about to close: drops everything prepared on it, and with
+    // `closeDataSet` closes the dataset as well (its unsent rows are dropped).
+    void ReleaseNative(bool closeDataSet);
+
+protected:
+    virtual drivers::Connection& NativeConnection() = 0;
+    virtual std::string SqlText() const = 0;
+
+    // With cached updates a posted row waits for ApplyCachedInserts; without, Post sends it
+    // and fails when the server refuses it.
+    void SetCachedUpdates(bool cached) { cachedUpdates_ = cached; }
+    // Sends the waiting rows in the order they were posted. A row leaves the cache once the
+    // server took it, so after a failure the failed row and those after it still wait.
+    void ApplyCachedInserts();
+    // Runs the statement as one that returns no rows; the count of rows it affected.
+    int64_t ExecuteStatement();
+
+    void DoOpen() override;
+    void DoClose() override;
+    void DoPostInsert(const std::vector<TVariant>& record) override;
+    void DoPostEdit(int recordIndex, const std::vector<TVariant>& record) override;
+    void DoDelete(int recordIndex) override;
+
+private:
+    struct RowInsert {
+        std::vector<int> fields;  // indexes of the fields given a value
+        std::vector<TVariant> values;
+    };
+
+    RowInsert TakeAssignedValues(const std::vector<TVariant>& record) const;
+    void Send(const RowInsert& row);
+
+    std::string targetTable_;
+    bool cachedUpdates_ = false;
+    std::deque<RowInsert> cachedInserts_;
+    std::unique_ptr<drivers::PreparedStatement> insertStatement_;
+    std::vector<int> insertFields_;  // the fields insertStatement_ was prepared for
+};
