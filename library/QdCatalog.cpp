@@ -1,0 +1,159 @@
+#include "QdCatalog.h"
+
+#include <exception>
+
+#include "QdDbConnectionInfo.h"
+#include "QdQuery.h"
+#include "data/Errors.h"
+#include "data/Field.h"
+#include "data/StringList.h"
+#include "sys/FileSystem.h"
+
+namespace {
+
+std::unique_ptr<TStringList> Sorted(std::unique_ptr<TStringList> list)
+{
+    list->SetSorted(true);
+    return list;
+}
+
+// The one-row SELECT that shows which columns a table has and of which field types.
+std::string ProbeSelect(const TQdDbConnectionInfo& info, const std::string& tableName)
+{
+    return GetLimitedSelect(info.DbType(), info.Schema(), tableName, 1);
+}
+
+bool IsTextField(const TField& field)
+{
+    return field.DataType() == ftString || field.DataType() == ftWideString;
+}
+
+}  // namespace
+
+void ExecuteSql(const std::string& sql, TQdDbConnectionInfo& info)
+{
+    TQdQuery query(info);
+    if (TStringList* text = query.SQL())
+        text->SetText(sql);
+    query.ExecSQL();
+}
+
+std::unique_ptr<TStringList> GetColumnNames(TQdDbConnectionInfo& info, const std::string& tableName)
+{
+    auto names = std::make_unique<TStringList>();
+    if (info.DbType() == dtWebService) {
+        const auto columns = CreateMetadataReader(info)->GetColumns(info.Schema(), tableName);
+        for (const TQdColumn& column : *columns)
+            names->Add(column.ColumnName);
+    } else {
+        TQdQuery query(info);
+        query.Open(ProbeSelect(info, tableName));
+        for (int i = 0; i < query.FieldCount(); ++i)
+            names->Add(query.Fields(i).FieldName());
+    }
+    return Sorted(std::move(names));
+}
+
+std::unique_ptr<TStringList> GetTextColumnNames(TQdDbConnectionInfo& info, const std::string& tableName)
+{
+    auto names = std::make_unique<TStringList>();
+    // A table that cannot be probed simply has no text columns to offer.
+    try {
+        TQdQuery query(info);
+        query.Open(ProbeSelect(info, tableName));
+        for (int i = 0; i < query.FieldCount(); ++i)
+            if (IsTextField(query.Fields(i)))
+                names->Add(query.Fields(i).FieldName());
+        names->SetSorted(true);
+    } catch (const std::exception&) {
+    }
+    return names;
+}
+
+std::string DatabaseExistsStatement(TQdDatabaseType kind, const std::string& databaseName)
+{
+    const std::string name = EscapeSqlString(kind, databaseName);
+    switch (kind) {
+    case dtMsSql:
+        return "if DB_ID('" + name + "') IS NOT NULL BEGIN SELECT 1 END ELSE BEGIN SELECT 0 END;";
+    case dtOracle:
+        return "SELECT COUNT(*) FROM V$DATABASE WHERE NAME = '" + name + "';";
+    case dtMySql:
+        return "SHOW DATABASES LIKE '" + name + "';";
+    case dtFirebirdd:
+        return "SELECT COUNT(*) FROM RDB$DATABASE WHERE RDB$DATABASE_NAME = '" + name + "';";
+    case dtPostgreSql:
+        return "SELECT COUNT(*) FROM pg_database WHERE datname = '" + name + "';";
+    default:
+        return {};
+    }
+}
+
+bool DatabaseExists(TQdDbConnectionInfo& info, const std::string& databaseName)
+{
+    const TQdDatabaseType kind = info.DbType();
+    if (kind == dtSQLite)
+        return sys::FileExists(info.Database());
+    if (kind == dtWebService)
+        return false;
+    const std::string statement = DatabaseExistsStatement(kind, databaseName);
+    if (statement.empty())
+        throw EDatabaseError("Cannot tell whether a database exists on a server of unknown kind " +
+                             std::to_string(static_cast<int>(kind)));
+
+    TQdQuery query(info);
+    query.Open(statement);
+    // MySQL lists the matching databases; the others answer with a count or a flag.
+    if (kind == dtMySql)
+        return !query.Eof();
+    return !query.Eof() && !query.Fields(0).IsNull() && query.Fields(0).AsFloat() > 0;
+}
+
+std::unique_ptr<TStringList> GetSchemas(TQdDbConnectionInfo& info)
+{
+    return Sorted(CreateMetadataReader(info)->GetSchemas());
+}
+
+std::unique_ptr<TStringList> GetTablenames(TQdDbConnectionInfo& info)
+{
+    return Sorted(CreateMetadataReader(info)->GetTablenames(info.Schema()));
+}
+
+std::unique_ptr<TStringList> GetPrimaryKeys(TQdDbConnectionInfo& info, const std::string& tableName)
+{
+    return Sorted(CreateMetadataReader(info)->GetPrimaryKeys(info.Schema(), tableName));
+}
+
+std::unique_ptr<TQdForeignKeys> GetForeignKeys(TQdDbConnectionInfo& info, const std::string& tableName)
+{
+    return CreateMetadataReader(info)->GetForeignKeys(info.Schema(), tableName);
+}
+
+std::unique_ptr<TQdColumns> GetColumns(TQdDbConnectionInfo& info, const std::string& tableName)
+{
+    return CreateMetadataReader(info)->GetColumns(info.Schema(), tableName);
+}
+
+std::unique_ptr<TQdIndexes> GetIndexes(TQdDbConnectionInfo& info, const std::string& tableName)
+{
+    return CreateMetadataReader(info)->GetIndexes(info.Schema(), tableName);
+}
+
+std::unique_ptr<TQdTriggers> GetTriggers(TQdDbConnectionInfo& info, const std::string& tableName)
+{
+    return CreateMetadataReader(info)->GetTriggers(info.Schema(), tableName);
+}
+
+std::unique_ptr<TStringList> GetProcedureNames(TQdDbConnectionInfo& info)
+{
+    return Sorted(CreateMetadataReader(info)->GetProcedureNames(info.Schema()));
+}
+
+std::unique_ptr<TStringList> GetCatalogNames(TQdDbConnectionInfo& info, std::string* failure)
+{
+    const std::unique_ptr<TQdDbMetadata> reader = CreateMetadataReader(info);
+    auto names = Sorted(reader->GetCatalogNames());
+    if (failure)
+        *failure = reader->CatalogFailure();
+    return names;
+}

@@ -1,0 +1,343 @@
+#include "QdQuery.h"
+
+#include "QdDbConnectionInfo.h"
+#include "data/Errors.h"
+#include "data/MemDataset.h"
+#include "sqldb/SqlDb.h"
+#include "zeos/Zeos.h"
+
+namespace {
+
+[[noreturn]] void FailWithoutDriverObject()
+{
+    throw EDatabaseError("The query's connection description has no driver objects");
+}
+
+}  // namespace
+
+TQdQuery::TQdQuery(TQdDbConnectionInfo& info)
+    : info_(info),
+      zeosQuery_(std::make_unique<TZQuery>()),
+      sqlQuery_(std::make_unique<TSQLQuery>()),
+      bufferDataset_(std::make_unique<TMemDataset>())
+{
+    zeosQuery_->SetConnection(info_.ZeosConnection());
+    sqlQuery_->SetDatabase(info_.SqlConnection());
+    sqlQuery_->PacketRecords = -1;
+    sqlQuery_->MaxIndexesCount = 100;
+
+    const TDataSet::Event applyUpdates = [this](TDataSet&) { ApplyUpdates(); };
+    for (TDataSet* dataset : {static_cast<TDataSet*>(zeosQuery_.get()), static_cast<TDataSet*>(sqlQuery_.get()),
+                              static_cast<TDataSet*>(bufferDataset_.get())}) {
+        dataset->AfterPost = applyUpdates;
+        dataset->AfterDelete = applyUpdates;
+    }
+}
+
+TQdQuery::~TQdQuery() = default;
+
+TQdQuery::Route TQdQuery::ActiveRoute() const
+{
+    if (info_.DbType() == dtWebService)
+        return Route::WebService;
+    switch (info_.DbEngineType()) {
+    case deSqlDB: return Route::SqlDb;
+    case deZeos: return Route::Zeos;
+    case deBuffer: return Route::Buffer;
+    default: return Route::None;
+    }
+}
+
+TDataSet* TQdQuery::DatasetOf(Route route) const
+{
+    FollowDriverObjects(route);
+    switch (route) {
+    case Route::SqlDb: return sqlQuery_.get();
+    case Route::Zeos: return zeosQuery_.get();
+    case Route::Buffer: return bufferDataset_.get();
+    default: return nullptr;
+    }
+}
+
+TDataSet* TQdQuery::GetDataset() const
+{
+    return DatasetOf(ActiveRoute());
+}
+
+TDataSet* TQdQuery::EngineDataset() const
+{
+    switch (info_.DbEngineType()) {
+    case deSqlDB: return DatasetOf(Route::SqlDb);
+    case deZeos: return DatasetOf(Route::Zeos);
+    case deBuffer: return DatasetOf(Route::Buffer);
+    default: return nullptr;
+    }
+}
+
+TDataSet& TQdQuery::RequireDataset() const
+{
+    TDataSet* dataset = GetDataset();
+    if (!dataset)
+        throw EDatabaseError("The query has no dataset: its connection selects no access engine");
+    return *dataset;
+}
+
+void TQdQuery::FollowSqlConnection() const
+{
+    const std::shared_ptr<TSQLConnector>& current = info_.SqlConnection();
+    if (sqlQuery_->Database() == current)
+        return;
+    // Rows read through replaced driver objects belong to a connection that is gone.
+    sqlQuery_->Close();
+    sqlQuery_->SetDatabase(current);
+}
+
+void TQdQuery::FollowZeosConnection() const
+{
+    const std::shared_ptr<TZConnection>& current = info_.ZeosConnection();
+    if (zeosQuery_->Connection() == current)
+        return;
+    zeosQuery_->Close();
+    zeosQuery_->SetConnection(current);
+}
+
+void TQdQuery::FollowDriverObjects(Route route) const
+{
+    if (route == Route::SqlDb)
+        FollowSqlConnection();
+    else if (route == Route::Zeos)
+        FollowZeosConnection();
+}
+
+TSQLConnector& TQdQuery::RequireSqlConnection() const
+{
+    FollowSqlConnection();
+    const std::shared_ptr<TSQLConnector>& connector = info_.SqlConnection();
+    if (!connector)
+        FailWithoutDriverObject();
+    return *connector;
+}
+
+TZConnection& TQdQuery::RequireZeosConnection() const
+{
+    FollowZeosConnection();
+    const std::shared_ptr<TZConnection>& connection = info_.ZeosConnection();
+    if (!connection)
+        FailWithoutDriverObject();
+    return *connection;
+}
+
+TSQLConnector& TQdQuery::ConnectedSqlConnection()
+{
+    TSQLConnector& connector = RequireSqlConnection();
+    if (!connector.Connected())
+        connector.Open();
+    return connector;
+}
+
+TZConnection& TQdQuery::ConnectedZeosConnection()
+{
+    TZConnection& connection = RequireZeosConnection();
+    if (!connection.Connected())
+        connection.Connect();
+    return connection;
+}
+
+void TQdQuery::Open(const std::string& sql)
+{
+    switch (ActiveRoute()) {
+    case Route::SqlDb:
+        ConnectedSqlConnection();
+        sqlQuery_->SQL.SetText(sql);
+        sqlQuery_->Close();
+        sqlQuery_->Open();
+        break;
+    case Route::Zeos:
+        ConnectedZeosConnection();
+        zeosQuery_->Close();
+        zeosQuery_->SQL.SetText(sql);
+        zeosQuery_->Open();
+        break;
+    case Route::Buffer:
+        bufferDataset_->Open();
+        break;
+    case Route::None:
+    case Route::WebService:
+        break;
+    }
+}
+
+void TQdQuery::Reopen()
+{
+    switch (ActiveRoute()) {
+    case Route::SqlDb:
+        ConnectedSqlConnection();
+        sqlQuery_->Close();
+        sqlQuery_->Open();
+        break;
+    case Route::Zeos:
+        ConnectedZeosConnection();
+        zeosQuery_->Close();
+        zeosQuery_->Open();
+        break;
+    case Route::Buffer:
+        bufferDataset_->Open();
+        break;
+    case Route::None:
+    case Route::WebService:
+        break;
+    }
+}
+
+void TQdQuery::Close()
+{
+    if (TDataSet* dataset = GetDataset())
+        dataset->Close();
+}
+
+void TQdQuery::ExecSQL()
+{
+    switch (ActiveRoute()) {
+    case Route::SqlDb: {
+        TSQLConnector& connector = ConnectedSqlConnection();
+        sqlQuery_->ExecSQL();
+        connector.Transaction().CommitRetaining();
+        break;
+    }
+    case Route::Zeos: {
+        TZConnection& connection = ConnectedZeosConnection();
+        zeosQuery_->ExecSQL();
+        if (!connection.AutoCommit()) {
+            zeosQuery_->ApplyUpdates();
+            connection.Commit();
+        }
+        break;
+    }
+    case Route::Buffer:
+        bufferDataset_->Refresh();
+        break;
+    case Route::None:
+    case Route::WebService:
+        break;
+    }
+}
+
+void TQdQuery::ApplyUpdates()
+{
+    switch (ActiveRoute()) {
+    case Route::SqlDb: {
+        TSQLConnector& connector = RequireSqlConnection();
+        sqlQuery_->ApplyUpdates();
+        connector.Transaction().CommitRetaining();
+        break;
+    }
+    case Route::Zeos: {
+        TZConnection& connection = RequireZeosConnection();
+        if (!connection.AutoCommit()) {
+            zeosQuery_->ApplyUpdates();
+            connection.Commit();
+        }
+        break;
+    }
+    case Route::Buffer:
+    case Route::None:
+    case Route::WebService:
+        break;
+    }
+}
+
+void TQdQuery::Post()
+{
+    if (TDataSet* dataset = EngineDataset())
+        dataset->Post();
+}
+
+TStringList* TQdQuery::SQL()
+{
+    switch (ActiveRoute()) {
+    case Route::SqlDb: return &sqlQuery_->SQL;
+    case Route::Zeos: return &zeosQuery_->SQL;
+    case Route::Buffer: return &bufferSql_;
+    case Route::None:
+    case Route::WebService: break;
+    }
+    return nullptr;
+}
+
+void TQdQuery::SetPacketRecords(int count)
+{
+    if (info_.DbEngineType() == deSqlDB)
+        sqlQuery_->PacketRecords = count;
+}
+
+bool TQdQuery::Eof() const
+{
+    const TDataSet* dataset = GetDataset();
+    return dataset ? dataset->Eof() : true;
+}
+
+int TQdQuery::FieldCount() const
+{
+    const TDataSet* dataset = GetDataset();
+    return dataset ? dataset->FieldCount() : 0;
+}
+
+TField& TQdQuery::Fields(int index) const
+{
+    return RequireDataset().Fields(index);
+}
+
+TField& TQdQuery::FieldByName(const std::string& name) const
+{
+    return RequireDataset().FieldByName(name);
+}
+
+TField* TQdQuery::FindField(const std::string& name) const
+{
+    const TDataSet* dataset = GetDataset();
+    return dataset ? dataset->FindField(name) : nullptr;
+}
+
+int TQdQuery::RecNo() const
+{
+    const TDataSet* dataset = GetDataset();
+    return dataset ? dataset->RecNo() : 0;
+}
+
+void TQdQuery::SetRecNo(int recNo)
+{
+    RequireDataset().SetRecNo(recNo);
+}
+
+int TQdQuery::RecordCount() const
+{
+    const TDataSet* dataset = GetDataset();
+    return dataset ? dataset->RecordCount() : 0;
+}
+
+void TQdQuery::Next()
+{
+    if (TDataSet* dataset = GetDataset())
+        dataset->Next();
+}
+
+void TQdQuery::Insert()
+{
+    RequireDataset().Insert();
+}
+
+void TQdQuery::DisableControls()
+{
+    if (TDataSet* dataset = GetDataset())
+        dataset->DisableControls();
+}
+
+int64_t TQdQuery::RowsAffected() const
+{
+    switch (info_.DbEngineType()) {
+    case deSqlDB: return sqlQuery_->RowsAffected();
+    case deZeos: return zeosQuery_->RowsAffected();
+    case deBuffer: return bufferDataset_->RecordCount();
+    default: return 0;
+    }
+}

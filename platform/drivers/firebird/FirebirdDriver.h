@@ -1,0 +1,13 @@
+#pragma once
+#include <memory>
+
+#include "drivers/Driver.h"
+
+// Firebird through its client library (fbclient), loaded when a connection opens.
+// A database path without a host opens through the embedded engine the client library
+// finds in its own installation; with a host, the server at host[/port] is reached.
+namespace drivers::firebird {
+
+std::unique_ptr<drivers::Connection> CreateConnection();
+
+}  // namespace drivers::firebird

@@ -1,0 +1,181 @@
+#include "FirebirdParameters.h"
+
+#include <cstring>
+#include <limits>
+
+#include "FirebirdBlob.h"
+#include "FirebirdError.h"
+#include "FirebirdTypes.h"
+#include "FirebirdValues.h"
+#include "drivers/Driver.h"
+
+namespace drivers::firebird {
+
+namespace {
+
+bool IsNumber(short type) {
+    switch (type) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: return true;
+        default: return false;
+    }
+}
+
+bool IsScaledInteger(short type) { return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64; }
+
+bool IsText(short type) { return type == SQL_TEXT || type == SQL_VARYING; }
+
+// The text a blob parameter gets from a value of another kind.
+std::string BlobContent(const TVariant& value) {
+    switch (value.Type()) {
+        case TVarType::Bytes: return value.GetBytes().data;
+        case TVarType::Text: return value.GetText();
+        default: return value.ToString();
+    }
+}
+
+}  // namespace
+
+void Parameters::Describe(const Api& api, isc_stmt_handle* statement) {
+    Status status;
+    api.dsql_describe_bind(status.vector, statement, SQLDA_VERSION1, sqlda_.Get());
+    Check(api, status);
+    if (sqlda_.Count() > sqlda_.Capacity()) {
+        sqlda_ = Sqlda(sqlda_.Count());
+        api.dsql_describe_bind(status.vector, statement, SQLDA_VERSION1, sqlda_.Get());
+        Check(api, status);
+    }
+    targets_.clear();
+    for (int i = 0; i < sqlda_.Count(); ++i) {
+        const XSQLVAR& var = sqlda_.Var(i);
+        targets_.push_back(Target{static_cast<short>(var.sqltype & ~1), var.sqlsubtype, var.sqlscale, var.sqllen});
+    }
+    slots_.assign(targets_.size(), Slot{});
+}
+
+XSQLDA* Parameters::Bind(const std::vector<TVariant>& values, const Api& api, isc_db_handle* db, isc_tr_handle* tr) {
+    if (values.size() != targets_.size())
+        throw DriverError("The statement has " + std::to_string(targets_.size()) + " parameters but " +
+                          std::to_string(values.size()) + " values were given");
+    if (targets_.empty()) return nullptr;
+    for (int i = 0; i < Count(); ++i) BindOne(i, values[i], api, db, tr);
+    return sqlda_.Get();
+}
+
+void Parameters::BindOne(int index, const TVariant& value, const Api& api, isc_db_handle* db, isc_tr_handle* tr) {
+    const Target& target = targets_[index];
+    Slot& slot = slots_[index];
+    XSQLVAR& var = sqlda_.Var(index);
+    var.sqlind = &slot.indicator;
+    slot.indicator = 0;
+    var.sqlsubtype = 0;
+    var.sqlscale = 0;
+
+    auto fixed = [&](short type, size_t length) {
+        var.sqltype = static_cast<short>(type | 1);
+        var.sqllen = static_cast<short>(length);
+        var.sqldata = reinterpret_cast<ISC_SCHAR*>(&slot.fixed);
+    };
+    auto varying = [&](const std::string& data, short charset) {
+        if (data.size() > static_cast<size_t>(std::numeric_limits<short>::max()))
+            throw DriverError("Parameter " + std::to_string(index + 1) + " has " + std::to_string(data.size()) +
+                              " bytes, more than the 32767 a non-BLOB Firebird value can hold");
+        const auto length = static_cast<ISC_USHORT>(data.size());
+        slot.bytes.resize(sizeof length + data.size());
+        std::memcpy(slot.bytes.data(), &length, sizeof length);
+        std::memcpy(slot.bytes.data() + sizeof length, data.data(), data.size());
+        var.sqltype = SQL_VARYING | 1;
+        var.sqllen = static_cast<short>(data.size());
+        var.sqlsubtype = charset;
+        var.sqldata = slot.bytes.data();
+    };
+    auto scaledInteger = [&](int64_t number, short scale) {
+        fixed(SQL_INT64, sizeof(ISC_INT64));
+        var.sqlscale = scale;
+        slot.fixed = number;
+    };
+    auto boolean = [&](bool on) {
+        fixed(SQL_BOOLEAN, 1);
+        *reinterpret_cast<unsigned char*>(&slot.fixed) = on ? FB_TRUE : FB_FALSE;
+    };
+    const short textCharset = IsText(target.type) ? target.subtype : static_cast<short>(kCharsetUtf8);
+
+    if (value.IsNull()) {
+        // The parameter's own type, with a data area of its size the client may read.
+        var.sqltype = static_cast<short>(target.type | 1);
+        var.sqlsubtype = target.subtype;
+        var.sqlscale = target.scale;
+        var.sqllen = target.length;
+        slot.bytes.assign(static_cast<size_t>(DataAreaSize(var)) + sizeof(ISC_INT64), '\0');
+        var.sqldata = slot.bytes.data();
+        slot.indicator = -1;
+        return;
+    }
+    if (target.type == SQL_BLOB) {
+        const ISC_QUAD id = WriteBlob(api, db, tr, BlobContent(value));
+        fixed(SQL_BLOB, sizeof id);
+        var.sqlsubtype = target.subtype;
+        std::memcpy(&slot.fixed, &id, sizeof id);
+        return;
+    }
+    switch (value.Type()) {
+        case TVarType::Null: break;
+        case TVarType::Boolean:
+            if (IsNumber(target.type))
+                scaledInteger(value.GetBoolean() ? 1 : 0, 0);
+            else
+                boolean(value.GetBoolean());
+            break;
+        case TVarType::Integer:
+            if (target.type == SQL_BOOLEAN)
+                boolean(value.GetInteger() != 0);
+            else
+                scaledInteger(value.GetInteger(), 0);
+            break;
+        case TVarType::Float: {
+            fixed(SQL_DOUBLE, sizeof(double));
+            const double number = value.GetFloat();
+            std::memcpy(&slot.fixed, &number, sizeof number);
+            break;
+        }
+        case TVarType::Decimal: {
+            const std::string& text = value.GetDecimal().text;
+            if (IsScaledInteger(target.type) && target.scale <= 0) {
+                if (auto scaled = TextToScaled(text, target.scale)) {
+                    scaledInteger(*scaled, target.scale);
+                    break;
+                }
+            }
+            // Out of range or not for an integer: the server converts the text and
+            // reports what it cannot take.
+            varying(text, kCharsetUtf8);
+            break;
+        }
+        case TVarType::Text: varying(value.GetText(), textCharset); break;
+        case TVarType::Bytes: varying(value.GetBytes().data, kCharsetOctets); break;
+        case TVarType::Date: {
+            fixed(SQL_TYPE_DATE, sizeof(ISC_DATE));
+            const ISC_DATE date = EncodeDate(value.GetDate());
+            std::memcpy(&slot.fixed, &date, sizeof date);
+            break;
+        }
+        case TVarType::Time: {
+            fixed(SQL_TYPE_TIME, sizeof(ISC_TIME));
+            const ISC_TIME time = EncodeTime(value.GetTime());
+            std::memcpy(&slot.fixed, &time, sizeof time);
+            break;
+        }
+        case TVarType::DateTime: {
+            fixed(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP));
+            const ISC_TIMESTAMP stamp{EncodeDate(value.GetDateTime().date), EncodeTime(value.GetDateTime().time)};
+            std::memcpy(&slot.fixed, &stamp, sizeof stamp);
+            break;
+        }
+    }
+}
+
+}  // namespace drivers::firebird

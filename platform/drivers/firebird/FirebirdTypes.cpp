@@ -1,0 +1,119 @@
+#include "FirebirdTypes.h"
+
+#include <string>
+
+namespace drivers::firebird {
+
+namespace {
+
+// Text lengths are described in bytes; field sizes count characters.
+int BytesPerCharacter(int charset) {
+    switch (charset) {
+        case 3: return 3;  // UNICODE_FSS
+        case kCharsetUtf8: return 4;
+        default: return 1;
+    }
+}
+
+// The digits an integer of the storage type holds: what a scaled column can hold,
+// whatever precision it was declared with.
+int StoragePrecision(int sqltype) {
+    switch (sqltype) {
+        case SQL_SHORT: return 4;
+        case SQL_LONG: return 9;
+        default: return 18;
+    }
+}
+
+// Room for the text of any value of a type this client does not know (INT128,
+// DECFLOAT, times with zone).
+constexpr short kConvertedTextBytes = 128;
+
+}  // namespace
+
+ColumnInfo DescribeColumn(XSQLVAR& var) {
+    ColumnInfo column;
+    column.name.assign(var.aliasname, var.aliasname_length);
+    column.nullable = (var.sqltype & 1) != 0;
+    const int type = var.sqltype & ~1;
+    const int charset = var.sqlsubtype & 0xFF;
+
+    switch (type) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+            if (var.sqlscale < 0) {
+                column.fieldType = ftFMTBcd;
+                column.precision = StoragePrecision(type);
+                column.scale = -var.sqlscale;
+                column.nativeType = std::string(var.sqlsubtype == 2 ? "DECIMAL(" : "NUMERIC(") +
+                                    std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
+            } else if (type == SQL_SHORT) {
+                column.fieldType = ftSmallint;
+                column.nativeType = "SMALLINT";
+            } else if (type == SQL_LONG) {
+                column.fieldType = ftInteger;
+                column.nativeType = "INTEGER";
+            } else {
+                column.fieldType = ftLargeint;
+                column.nativeType = "BIGINT";
+            }
+            break;
+        case SQL_FLOAT:
+            column.fieldType = ftFloat;
+            column.nativeType = "FLOAT";
+            break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            column.fieldType = ftFloat;
+            column.nativeType = "DOUBLE PRECISION";
+            break;
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            const bool fixed = type == SQL_TEXT;
+            if (charset == kCharsetOctets) {
+                column.fieldType = fixed ? ftBytes : ftVarBytes;
+                column.size = var.sqllen;
+            } else {
+                column.fieldType = fixed ? ftFixedChar : ftString;
+                column.size = var.sqllen / BytesPerCharacter(charset);
+            }
+            column.nativeType = std::string(fixed ? "CHAR(" : "VARCHAR(") + std::to_string(column.size) + ")";
+            break;
+        }
+        case SQL_TYPE_DATE:
+            column.fieldType = ftDate;
+            column.nativeType = "DATE";
+            break;
+        case SQL_TYPE_TIME:
+            column.fieldType = ftTime;
+            column.nativeType = "TIME";
+            break;
+        case SQL_TIMESTAMP:
+            column.fieldType = ftDateTime;
+            column.nativeType = "TIMESTAMP";
+            break;
+        case SQL_BOOLEAN:
+            column.fieldType = ftBoolean;
+            column.nativeType = "BOOLEAN";
+            break;
+        case SQL_BLOB:
+            column.fieldType = var.sqlsubtype == isc_blob_text ? ftMemo : ftBlob;
+            column.nativeType = "BLOB SUB_TYPE " + std::to_string(var.sqlsubtype);
+            break;
+        case SQL_ARRAY:
+            throw DriverError("Column \"" + column.name + "\" is an ARRAY, which cannot be read as one value");
+        default:
+            column.nativeType = "type " + std::to_string(type);
+            var.sqltype = SQL_VARYING | 1;
+            var.sqlsubtype = kCharsetUtf8;
+            var.sqlscale = 0;
+            var.sqllen = kConvertedTextBytes;
+            column.fieldType = ftString;
+            column.size = kConvertedTextBytes / BytesPerCharacter(kCharsetUtf8);
+            break;
+    }
+    return column;
+}
+
+}  // namespace drivers::firebird

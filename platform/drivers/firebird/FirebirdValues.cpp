@@ -1,0 +1,102 @@
+#include "FirebirdValues.h"
+
+#include <limits>
+
+namespace drivers::firebird {
+
+namespace {
+
+constexpr int64_t kTicksPerSecond = ISC_TIME_SECONDS_PRECISION;
+constexpr int64_t kMicrosecondsPerTick = 1000000 / kTicksPerSecond;
+// ISC_DATE counts days from 1858-11-17, which is this many days before 1970-01-01.
+constexpr int64_t kEpochOffsetDays = 40587;
+
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+TDate CivilFromDays(int64_t z) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return TDate{static_cast<int>(yoe + era * 400 + (month <= 2)), month, day};
+}
+
+}  // namespace
+
+TDate DecodeDate(ISC_DATE value) { return CivilFromDays(static_cast<int64_t>(value) - kEpochOffsetDays); }
+
+ISC_DATE EncodeDate(const TDate& date) {
+    return static_cast<ISC_DATE>(DaysFromCivil(date.year, date.month, date.day) + kEpochOffsetDays);
+}
+
+TTime DecodeTime(ISC_TIME value) {
+    const int64_t ticks = value;
+    const int64_t seconds = ticks / kTicksPerSecond;
+    return TTime{static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
+                 static_cast<int>(ticks % kTicksPerSecond * kMicrosecondsPerTick)};
+}
+
+ISC_TIME EncodeTime(const TTime& time) {
+    const int64_t seconds = int64_t{time.hour} * 3600 + time.minute * 60 + time.second;
+    return static_cast<ISC_TIME>(seconds * kTicksPerSecond + time.microsecond / kMicrosecondsPerTick);
+}
+
+std::string ScaledToText(int64_t value, int scale) {
+    // The magnitude as unsigned, so the most negative value has one too.
+    const uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
+    if (scale < 0) {
+        const size_t fraction = static_cast<size_t>(-scale);
+        if (digits.size() <= fraction) digits.insert(0, fraction - digits.size() + 1, '0');
+        digits.insert(digits.size() - fraction, 1, '.');
+    } else if (scale > 0 && magnitude != 0) {
+        digits.append(static_cast<size_t>(scale), '0');
+    }
+    return value < 0 ? "-" + digits : digits;
+}
+
+std::optional<int64_t> TextToScaled(const std::string& canonical, int scale) {
+    size_t pos = 0;
+    const bool negative = !canonical.empty() && canonical[0] == '-';
+    if (negative) ++pos;
+    const size_t point = canonical.find('.', pos);
+    const std::string integerDigits = canonical.substr(pos, point == std::string::npos ? std::string::npos : point - pos);
+    const std::string fractionDigits = point == std::string::npos ? std::string() : canonical.substr(point + 1);
+
+    const size_t keep = static_cast<size_t>(-scale);
+    std::string digits = integerDigits + fractionDigits.substr(0, keep);
+    digits.append(keep > fractionDigits.size() ? keep - fractionDigits.size() : 0, '0');
+    if (digits.empty()) return std::nullopt;
+    const bool roundUp = fractionDigits.size() > keep && fractionDigits[keep] >= '5';
+
+    // Accumulated as a negative number: its range reaches the most negative value.
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    int64_t result = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const int digit = c - '0';
+        if (result < (kMin + digit) / 10) return std::nullopt;
+        result = result * 10 - digit;
+    }
+    if (roundUp) {
+        if (result == kMin) return std::nullopt;
+        --result;
+    }
+    if (negative) return result;
+    if (result == kMin) return std::nullopt;
+    return -result;
+}
+
+}  // namespace drivers::firebird

@@ -1,0 +1,47 @@
+// DatabaseExists asking a real server, with database names that a careless literal
+// would let change the statement.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "QdDbType.h"
+#include "TestServers.h"
+
+namespace {
+
+std::unique_ptr<TQdDbConnectionInfo> Describe(TQdDatabaseType kind, const testsupport::ServerSettings& server,
+                                              const std::string& database)
+{
+    auto info = std::make_unique<TQdDbConnectionInfo>(true);
+    info->SetDbType(kind);
+    info->SetServer(server.host);
+    info->SetPort(server.port);
+    info->SetUsername(server.user);
+    info->SetPassword(server.password);
+    info->SetDatabase(database);
+    return info;
+}
+
+TEST(DatabaseExistsOnPostgreSql, AnswersFromTheCountOfMatchingDatabases)
+{
+    const std::string database = testsupport::NewPostgreSqlDatabase("exists");
+    const auto info = Describe(dtPostgreSql, testsupport::PostgreSql(), database);
+    EXPECT_TRUE(DatabaseExists(*info, database));
+    EXPECT_FALSE(DatabaseExists(*info, database + "_missing"));
+    EXPECT_FALSE(DatabaseExists(*info, "x' OR '1'='1"));
+}
+
+TEST(DatabaseExistsOnMariaDb, MatchesTheNameAsALikePattern)
+{
+    const std::string database = testsupport::NewMariaDbDatabase("exists");
+    const auto info = Describe(dtMySql, testsupport::MariaDb(), database);
+    EXPECT_TRUE(DatabaseExists(*info, database));
+    EXPECT_FALSE(DatabaseExists(*info, database + "_missing"));
+    // SHOW DATABASES LIKE: "%" and "_" are wildcards there.
+    EXPECT_TRUE(DatabaseExists(*info, database.substr(0, database.size() - 1) + "_"));
+    EXPECT_FALSE(DatabaseExists(*info, "x' OR '1'='1"));
+    EXPECT_FALSE(DatabaseExists(*info, "x\\' OR 1=1 OR '"));
+}
+
+}  // namespace
