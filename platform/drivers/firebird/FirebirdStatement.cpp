@@ -1,5 +1,6 @@
 #include "FirebirdStatement.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "FirebirdBlob.h"
@@ -15,12 +16,11 @@ namespace {
 constexpr unsigned short kDialect = SQL_DIALECT_V6;
 constexpr ISC_STATUS kNoMoreRows = 100;
 
-// Integers in info buffers are little-endian whatever the platform.
+// Integers in info buffers (lengths, counts, types: none negative) are little-endian
+// whatever the platform.
 int64_t InfoInteger(const char* data, int length) {
     uint64_t value = 0;
-    for (int i = 0; i < length; ++i) value |= uint64_t{static_cast<unsigned char>(data[i])} << (8 * i);
-    if (length > 0 && length < 8 && (static_cast<unsigned char>(data[length - 1]) & 0x80))
-        value |= ~uint64_t{0} << (8 * length);
+    for (int i = 0; i < length && i < 8; ++i) value |= uint64_t{static_cast<unsigned char>(data[i])} << (8 * i);
     return static_cast<int64_t>(value);
 }
 
@@ -142,7 +142,7 @@ int64_t Statement::RowsAffected() {
     if (buffer[0] != isc_info_sql_records) return 0;
     int64_t rows = 0;
     const char* item = buffer + 3;
-    const char* end = item + InfoLength(buffer + 1);
+    const char* end = std::min<const char*>(item + InfoLength(buffer + 1), buffer + sizeof buffer - 3);
     while (item < end && *item != isc_info_end) {
         const int length = InfoLength(item + 1);
         if (*item == isc_info_req_insert_count || *item == isc_info_req_update_count ||
