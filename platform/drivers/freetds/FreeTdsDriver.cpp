@@ -1,0 +1,9 @@
+#include "FreeTdsDriver.h"
+
+#include "TdsConnection.h"
+
+namespace drivers::freetds {
+
+std::unique_ptr<drivers::Connection> CreateConnection() { return std::make_unique<TdsConnection>(); }
+
+}  // namespace drivers::freetds

@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+
+#include "TdsSession.h"
+
+namespace drivers::freetds {
+
+class TdsConnection : public Connection {
+public:
+    ~TdsConnection() override { Close(); }
+
+    ServerKind Kind() const override { return ServerKind::MsSql; }
+    void Open(const ConnectParams& params) override;
+    void Close() override;
+    bool IsOpen() const override { return session_ && session_->IsOpen(); }
+
+    void SetAutoCommit(bool on) override;
+    bool AutoCommit() const override { return autoCommit_; }
+    void Commit() override { Session().Commit(); }
+    void Rollback() override { Session().Rollback(); }
+    void Savepoint(const std::string& name) override { Session().Savepoint(name); }
+    void RollbackToSavepoint(const std::string& name) override { Session().RollbackToSavepoint(name); }
+    // SQL Server has no release: a savepoint ends with its transaction.
+    void ReleaseSavepoint(const std::string&) override { Session(); }
+
+    std::unique_ptr<Result> Execute(const std::string& sql) override;
+    int64_t RowsAffected() const override { return rowsAffected_; }
+
+    std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) override;
+    std::string ParameterMarker(int index) const override { return "@P" + std::to_string(index + 1); }
+
+private:
+    TdsSession& Session();
+
+    std::shared_ptr<TdsSession> session_;
+    bool autoCommit_ = true;
+    int64_t rowsAffected_ = 0;
+};
+
+}  // namespace drivers::freetds
