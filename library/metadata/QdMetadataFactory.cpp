@@ -3,6 +3,7 @@
 #include "QdCatalog.h"
 #include "QdDbConnectionInfo.h"
 #include "QdSqliteMetadata.h"
+#include "QdWebserviceMetadata.h"
 #include "data/Errors.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::unique_ptr<TQdDbMetadata> CreateMetadataReader(TQdDbConnectionInfo& info)
     case dtMySql: FailWithoutReader("MySQL");
     case dtFirebirdd: FailWithoutReader("Firebird");
     case dtPostgreSql: FailWithoutReader("PostgreSQL");
-    case dtWebService: FailWithoutReader("web-service");
+    case dtWebService: return std::make_unique<TQdClientWebService>(info);
     }
     throw EDatabaseError("No catalogue reader exists for the unknown server kind " +
                          std::to_string(static_cast<int>(kind)));

@@ -1,0 +1,172 @@
+#include <exception>
+
+#include "QdCatalog.h"
+#include "QdDbConnectionInfo.h"
+#include "QdQuery.h"
+#include "QdSqlGenerator.h"
+#include "QdStringUtils.h"
+#include "QdTableInfo.h"
+#include "QdTableInfoText.h"
+#include "data/Errors.h"
+#include "data/Field.h"
+
+namespace {
+
+using tableinfotext::LowerAscii;
+
+// The referenced table's display column: its last text column whose name contains
+// "name", else its last containing "description", else its first; none without text
+// columns.
+std::string ChooseDisplayColumn(const TStringList& textColumns)
+{
+    if (textColumns.IsEmpty())
+        return {};
+    int chosen = 0;
+    if (!FindTextInList(textColumns, "name", chosen))
+        FindTextInList(textColumns, "description", chosen);
+    return textColumns[chosen];
+}
+
+// Takes back every entry that `collection` gained since it held `count`.
+void TruncateTo(TCollection& collection, int count)
+{
+    while (collection.Count() > count)
+        collection.Delete(collection.Count() - 1);
+}
+
+}  // namespace
+
+TQdDbConnectionInfo& TQdTableInfos::RequireDbInfo() const
+{
+    if (!dbInfo_)
+        throw EDatabaseError("The table collection is bound to no connection description");
+    return *dbInfo_;
+}
+
+TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::string& tableName,
+                                      bool loadIndexesAndTriggers)
+{
+    TQdDbConnectionInfo& info = RequireDbInfo();
+    const TQdDatabaseType kind = info.DbType();
+
+    TQdTableInfo& table = Add();
+    table.SetTablename(tableName);
+    table.TableAlias = MakeAlias(tableName);
+    table.Name = ToValidIdentifier(tableName);
+    table.TableNameAsControlName = GetControlName(tableName);
+
+    const std::unique_ptr<TStringList> primaryKeys = GetPrimaryKeys(info, tableName);
+    const std::string tableSchema = kind == dtSQLite ? std::string() : schema;
+    table.Schema = tableSchema;
+    const std::unique_ptr<TQdColumns> columns = GetColumns(info, tableName);
+    LoadImportedKeys(tableSchema, tableName, &table.ImportedKeys());
+    if (loadIndexesAndTriggers) {
+        LoadIndexes(tableSchema, tableName, &table.Indexes());
+        LoadTriggers(tableSchema, tableName, &table.Triggers());
+    }
+
+    TQdQuery probe(info);
+    for (const TQdColumn& column : *columns) {
+        TQdFieldInfo& field = table.AllFields().Add();
+        field.FieldName = column.ColumnName;
+        field.FieldType = LowerAscii(column.DataType);
+        if (field.FieldType == "int identity")
+            field.FieldType = "int";
+        field.Length = ColumnLength(kind, field.FieldType, column.MaxLength);
+        field.Precision = column.Precision;
+
+        const int keyCount = table.PrimaryKeys().Count();
+        const int otherCount = table.Fields().Count();
+        const int identityCount = table.Identities().Count();
+        // A column whose field type cannot be learned (most often a probe the server
+        // rejects) is left out of the description; the others still load.
+        try {
+            if (kind == dtWebService) {
+                field.DataType = WebServiceFieldType(column.DataType);
+            } else {
+                probe.Open(GetLimitedFieldSelect(kind, tableSchema, tableName, field.FieldName, 1));
+                field.DataType = probe.Fields(0).DataType();
+            }
+            field.AllowNull = column.AllowNull;
+            field.CSharpType = GetCSharpType(field.FieldType);
+            field.CSharpName = GetCSharpName(tableName, field.FieldName);
+            field.Visible = true;
+            field.IsReference = table.ImportedKeys().HasReference(field.FieldName);
+            field.ControlType = field.IsReference ? ctComboBox : FieldTypeToControlType(field.DataType);
+            field.IsPrimaryKey = primaryKeys->IndexOf(field.FieldName) >= 0;
+            field.IsIdentity = field.DataType == ftAutoInc;
+            field.FieldDbType = kind;
+            // The copies are taken once the column is fully classified, so they agree
+            // with its entry in AllFields.
+            (field.IsPrimaryKey ? table.PrimaryKeys() : table.Fields()).Add().Assign(&field);
+            if (field.IsIdentity)
+                table.Identities().Add().Assign(&field);
+        } catch (const std::exception&) {
+            TruncateTo(table.PrimaryKeys(), keyCount);
+            TruncateTo(table.Fields(), otherCount);
+            TruncateTo(table.Identities(), identityCount);
+            table.AllFields().Remove(&field);
+        }
+    }
+
+    table.SetSQL("SELECT * FROM " + QuoteIdentifier(kind, tableName));
+    const TQdSqlGenerator generator(info);
+    table.SQLForDisplay = generator.GenerateQuery(table, 0)->Text();
+    return table;
+}
+
+void TQdTableInfos::LoadImportedKeys(const std::string& /*schema*/, const std::string& tableName,
+                                     TQdImportedKeyInfos* target)
+{
+    if (!target)
+        return;
+    TQdDbConnectionInfo& info = RequireDbInfo();
+    target->Clear();
+    const std::unique_ptr<TQdForeignKeys> foreignKeys = GetForeignKeys(info, tableName);
+    for (const TQdForeignKey& foreignKey : *foreignKeys) {
+        TQdImportedKeyInfo& key = target->Add();
+        key.ConstraintName = foreignKey.ConstraintName;
+        key.ColumnName = foreignKey.ColumnName;
+        key.SetTablename(foreignKey.TableName);
+        key.ForeignSchema = foreignKey.ForeignSchema;
+        key.SetForeignTableName(foreignKey.ForeignTableName);
+        key.ForeignColumnName = foreignKey.ForeignColumnName;
+
+        key.ForeignFirstTextField = ChooseDisplayColumn(*GetTextColumnNames(info, key.ForeignTableName()));
+        if (!key.ForeignFirstTextField.empty())
+            key.SelectFields().Add(key.ForeignFirstTextField);
+    }
+}
+
+void TQdTableInfos::LoadIndexes(const std::string& /*schema*/, const std::string& tableName, TQdIndexInfos* target)
+{
+    if (!target)
+        return;
+    TQdDbConnectionInfo& info = RequireDbInfo();
+    target->Clear();
+    const std::unique_ptr<TQdIndexes> indexes = GetIndexes(info, tableName);
+    for (const TQdIndex& index : *indexes) {
+        TQdIndexInfo& entry = target->Add();
+        entry.Column_Name = index.ColumnName;
+        entry.INDEX_Name = index.IndexName;
+        entry.ASC_OR_DESC = index.Descend;
+    }
+}
+
+void TQdTableInfos::LoadTriggers(const std::string& /*schema*/, const std::string& tableName,
+                                 TQdTriggerInfos* target)
+{
+    if (!target)
+        return;
+    TQdDbConnectionInfo& info = RequireDbInfo();
+    target->Clear();
+    const std::unique_ptr<TQdTriggers> triggers = GetTriggers(info, tableName);
+    for (const TQdTrigger& trigger : *triggers) {
+        TQdTriggerInfo& entry = target->Add();
+        entry.Owner = trigger.Owner;
+        entry.Name = trigger.Name;
+        entry.Event = trigger.Event;
+        entry.Body = trigger.Body;
+        entry.Status = trigger.Status;
+    }
+}

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "FakeWebService.h"
+#include "SqliteTestDatabase.h"
+#include "http/HttpClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using webtest::Cue;
+using webtest::FakeWebService;
+
+http::Request GetRequest(const std::string& url)
+{
+    http::Request request;
+    request.url = url;
+    return request;
+}
+
+std::string FailureOf(const http::Request& request, const http::RequestOptions& options)
+{
+    try {
+        http::Send(request, options);
+    } catch (const http::HttpError& failure) {
+        return failure.what();
+    }
+    ADD_FAILURE() << "the request to " << request.url << " succeeded";
+    return "";
+}
+
+class HttpsTrust : public ::testing::Test {
+protected:
+    testsupport::SqliteTestDatabase database_;
+    webtest::TestCertificateAuthority authority_;
+};
+
+TEST_F(HttpsTrust, AcceptsAServerCertifiedByTheGivenAuthority)
+{
+    const webtest::ServerCertificate certificate = authority_.Issue("IP:127.0.0.1");
+    FakeWebService service({database_.Path(), "alice", "s3cret", "tok", &certificate});
+    http::RequestOptions options;
+    options.caFile = authority_.CaFile();
+
+    const http::Response response = http::Send(GetRequest(service.Url() + "/MelvaneCore/GetDatabaseType"), options);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "SQLite");
+}
+
+TEST_F(HttpsTrust, RefusesServersItCannotVerify)
+{
+    webtest::TestCertificateAuthority stranger("Someone else's CA");
+    const webtest::ServerCertificate otherHost = authority_.Issue("IP:127.0.0.2");
+    const webtest::ServerCertificate unknownIssuer = stranger.Issue("IP:127.0.0.1");
+    struct Case {
+        const char* what;
+        const webtest::ServerCertificate* certificate;
+        std::string caFile;
+    };
+    for (const Case& c : {Case{"issuer not trusted", &unknownIssuer, authority_.CaFile()},
+                          Case{"test CA unknown to the system's store", &unknownIssuer, ""},
+                          Case{"certificate for another address", &otherHost, authority_.CaFile()}}) {
+        SCOPED_TRACE(c.what);
+        FakeWebService service({database_.Path(), "alice", "s3cret", "tok", c.certificate});
+        http::RequestOptions options;
+        options.caFile = c.caFile;
+        const std::string failure = FailureOf(GetRequest(service.Url() + "/MelvaneCore/GetDatabaseType"), options);
+        EXPECT_NE(failure.find("GET " + service.Url() + "/MelvaneCore/GetDatabaseType failed"), std::string::npos)
+            << failure;
+        EXPECT_TRUE(service.Requests().empty());
+    }
+}
+
+class HttpExchange : public ::testing::Test {
+protected:
+    testsupport::SqliteTestDatabase database_;
+    FakeWebService service_{{database_.Path()}};
+};
+
+TEST_F(HttpExchange, IoTimeOutEndsASilentOrSlowAnswerOnly)
+{
+    struct Case {
+        const char* what;
+        Cue cue;
+        bool answered;
+    };
+    http::RequestOptions options;
+    options.ioTimeout = 400ms;
+    for (const Case& c : {Case{"answer after the time-out", Cue{200, "late", 1500ms}, false},
+                          Case{"no answer at all", Cue{200, "", 0ms, true}, false},
+                          Case{"answer within the time-out", Cue{200, "soon", 150ms}, true}}) {
+        SCOPED_TRACE(c.what);
+        service_.Answer(c.cue);
+        const auto started = std::chrono::steady_clock::now();
+        const http::Request request = GetRequest(service_.Url() + "/slow");
+        if (c.answered) {
+            EXPECT_EQ(http::Send(request, options).body, "soon");
+        } else {
+            EXPECT_NE(FailureOf(request, options).find("I/O time-out of 400 ms"), std::string::npos);
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 1200ms);
+        }
+    }
+}
+
+TEST_F(HttpExchange, SendsHeadersAndBodyAsGiven)
+{
+    http::Request request;
+    request.method = http::Method::Post;
+    request.url = service_.Url() + "/echo";
+    request.headers = {{"X-Value", "a=b c"}, {"X-Other", "d"}};
+    request.body = std::string("line\r\n\0binary", 14);
+    service_.Answer(Cue{201, "made"});
+
+    const http::Response response = http::Send(request);
+    EXPECT_EQ(response.status, 201);
+    EXPECT_EQ(response.body, "made");
+    ASSERT_EQ(service_.Requests().size(), 1u);
+    const webtest::LoggedRequest seen = service_.Requests().front();
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.Header("X-Value"), "a=b c");
+    EXPECT_EQ(seen.Header("X-Other"), "d");
+    EXPECT_EQ(seen.body, *request.body);
+}
+
+TEST_F(HttpExchange, RefusesHeadersThatWouldSplitTheRequest)
+{
+    for (const http::Header& header : {http::Header{"X-Token", "abc\r\nX-Forged: 1"},
+                                       http::Header{"X-Token", "abc\nX-Forged: 1"},
+                                       http::Header{"X Token", "abc"},
+                                       http::Header{"", "abc"}}) {
+        http::Request request = GetRequest(service_.Url() + "/headers");
+        request.headers = {header};
+        const std::string failure = FailureOf(request, {});
+        EXPECT_EQ(failure.find("abc"), std::string::npos) << failure;  // values may be credentials
+    }
+    EXPECT_TRUE(service_.Requests().empty());
+}
+
+TEST_F(HttpExchange, RequestsRunOnManyThreadsAtOnce)
+{
+    std::vector<std::future<http::Response>> replies;
+    for (int i = 0; i < 8; ++i)
+        replies.push_back(std::async(std::launch::async, [this] {
+            return http::Send(GetRequest(service_.Url() + "/MelvaneCore/GetDatabaseType"));
+        }));
+    for (auto& reply : replies)
+        EXPECT_EQ(reply.get().body, "SQLite");
+}
+
+TEST(HttpFailures, NameTheAddressWithoutCredentials)
+{
+    const std::string origin = "http://127.0.0.1:" + std::to_string(webtest::ClosedPort());
+    const std::string failure =
+        FailureOf(GetRequest("http://bob:pa55@" + origin.substr(7) + "/login?Password=pa55#top"), {});
+    EXPECT_NE(failure.find("GET " + origin + "/login failed"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("pa55"), std::string::npos) << failure;
+}
+
+TEST(HttpFailures, RefuseOtherSchemes)
+{
+    EXPECT_THROW(http::Send(GetRequest("file:///etc/hostname")), http::HttpError);
+}
+
+TEST(RedactUrl, DropsUserInformationQueryAndFragment)
+{
+    EXPECT_EQ(http::RedactUrl("https://u:p@ss@host:8443/a/b?Password=x&y=1#f"), "https://host:8443/a/b");
+    EXPECT_EQ(http::RedactUrl("http://host/base?x"), "http://host/base");
+    EXPECT_EQ(http::RedactUrl("http://host/me@home"), "http://host/me@home");
+    EXPECT_EQ(http::RedactUrl("http://u:p@host"), "http://host");
+}
+
+}  // namespace
