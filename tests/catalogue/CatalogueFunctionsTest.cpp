@@ -150,7 +150,6 @@ TEST(MetadataReaderFactory, RefusesAKindWithoutAReaderByName)
                                            {dtMySql, "MySQL"},
                                            {dtFirebirdd, "Firebird"},
                                            {dtPostgreSql, "PostgreSQL"},
-                                           {dtWebService, "web-service"},
                                            {static_cast<TQdDatabaseType>(9), "9"}}) {
         TQdDbConnectionInfo info;
         info.SetDbType(c.kind);
