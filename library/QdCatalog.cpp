@@ -7,6 +7,7 @@
 #include "data/Errors.h"
 #include "data/Field.h"
 #include "data/StringList.h"
+#include "drivers/Driver.h"
 #include "sys/FileSystem.h"
 
 namespace {
@@ -26,6 +27,27 @@ std::string ProbeSelect(const TQdDbConnectionInfo& info, const std::string& tabl
 bool IsTextField(const TField& field)
 {
     return field.DataType() == ftString || field.DataType() == ftWideString;
+}
+
+// A Firebird database is a file, and no query can ask about a file that may not be
+// there: it exists when a connection of its own can attach it. The description itself
+// is left alone, and no create-on-connect property goes along.
+bool FirebirdDatabaseExists(const TQdDbConnectionInfo& info, const std::string& databaseName)
+{
+    constexpr const char* kFileCannotBeOpened = "335544344";  // isc_io_error
+    TQdDbConnectionInfo probe(true);
+    probe.Assign(info);
+    probe.SetPort(info.Port());
+    probe.SetLibraryLocation(info.LibraryLocation());
+    probe.SetDatabase(databaseName);
+    try {
+        probe.Open();
+    } catch (const drivers::DriverError& error) {
+        if (error.Code() == kFileCannotBeOpened)
+            return false;
+        throw;
+    }
+    return true;
 }
 
 }  // namespace
@@ -66,8 +88,15 @@ std::unique_ptr<TStringList> GetTextColumnNames(TQdDbConnectionInfo& info, const
                 names->Add(query.Fields(i).FieldName());
         names->SetSorted(true);
     } catch (const std::exception&) {
+        RecoverAfterDroppedFailure(info);
     }
     return names;
+}
+
+void RecoverAfterDroppedFailure(TQdDbConnectionInfo& info)
+{
+    if (info.DbType() == dtPostgreSql && info.Connected())
+        info.Rollback();
 }
 
 std::string DatabaseExistsStatement(TQdDatabaseType kind, const std::string& databaseName)
@@ -77,11 +106,9 @@ std::string DatabaseExistsStatement(TQdDatabaseType kind, const std::string& dat
     case dtMsSql:
         return "if DB_ID('" + name + "') IS NOT NULL BEGIN SELECT 1 END ELSE BEGIN SELECT 0 END;";
     case dtOracle:
-        return "SELECT COUNT(*) FROM V$DATABASE WHERE NAME = '" + name + "';";
-    case dtMySql:
-        return "SHOW DATABASES LIKE '" + name + "';";
-    case dtFirebirdd:
-        return "SELECT COUNT(*) FROM RDB$DATABASE WHERE RDB$DATABASE_NAME = '" + name + "';";
+        return "SELECT COUNT(*) FROM V$DATABASE WHERE NAME = '" + name + "'";  // Oracle refuses a closing ";"
+    case dtMySql:  // compared, not matched as a LIKE pattern, where "_" and "%" are wildcards
+        return "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + name + "';";
     case dtPostgreSql:
         return "SELECT COUNT(*) FROM pg_database WHERE datname = '" + name + "';";
     default:
@@ -96,6 +123,8 @@ bool DatabaseExists(TQdDbConnectionInfo& info, const std::string& databaseName)
         return sys::FileExists(info.Database());
     if (kind == dtWebService)
         return false;
+    if (kind == dtFirebirdd)
+        return FirebirdDatabaseExists(info, databaseName);
     const std::string statement = DatabaseExistsStatement(kind, databaseName);
     if (statement.empty())
         throw EDatabaseError("Cannot tell whether a database exists on a server of unknown kind " +
@@ -103,9 +132,6 @@ bool DatabaseExists(TQdDbConnectionInfo& info, const std::string& databaseName)
 
     TQdQuery query(info);
     query.Open(statement);
-    // MySQL lists the matching databases; the others answer with a count or a flag.
-    if (kind == dtMySql)
-        return !query.Eof();
     return !query.Eof() && !query.Fields(0).IsNull() && query.Fields(0).AsFloat() > 0;
 }
 

@@ -24,12 +24,18 @@ void ExecuteSql(const std::string& sql, TQdDbConnectionInfo& info);
 // Sorted names of the table's columns, from a one-row probe of the table.
 std::unique_ptr<TStringList> GetColumnNames(TQdDbConnectionInfo& info, const std::string& tableName);
 
+// After a read that failed and was dropped, leaves the description fit for the next
+// statement: a failed statement aborts PostgreSQL's whole transaction, so every later
+// probe and catalogue query would fail too until it is rolled back.
+void RecoverAfterDroppedFailure(TQdDbConnectionInfo& info);
+
 // Sorted names of the table's fixed-width and wide string columns. Never fails: a probe
 // that fails gives the names collected before the failure, unsorted.
 std::unique_ptr<TStringList> GetTextColumnNames(TQdDbConnectionInfo& info, const std::string& tableName);
 
 // For SQLite, whether the description's database file exists (nothing is created and
-// `databaseName` is not used); False for the web service; otherwise the server answers.
+// `databaseName` is not used); for Firebird, whether the database file `databaseName`
+// can be attached; False for the web service; otherwise the server answers.
 bool DatabaseExists(TQdDbConnectionInfo& info, const std::string& databaseName);
 
 // The statement by which DatabaseExists asks a server of `kind` about `databaseName`,

@@ -20,6 +20,10 @@ struct TQdForeignKey {
     std::string ForeignColumnName;
 };
 
+// The MaxLength of a column whose length has no limit the record can hold (a MySQL
+// LONGTEXT reports 4294967295), negative as other catalogues report unlimited lengths.
+constexpr int32_t kQdUnboundedLength = -1;
+
 struct TQdColumn {
     std::string ColumnName;
     std::string DataType;  // the server's own type name

@@ -1,6 +1,7 @@
 #include "QdQuery.h"
 
 #include "QdDbConnectionInfo.h"
+#include "QdHttp.h"
 #include "data/Errors.h"
 #include "data/MemDataset.h"
 #include "sqldb/SqlDb.h"
@@ -19,7 +20,8 @@ TQdQuery::TQdQuery(TQdDbConnectionInfo& info)
     : info_(info),
       zeosQuery_(std::make_unique<TZQuery>()),
       sqlQuery_(std::make_unique<TSQLQuery>()),
-      bufferDataset_(std::make_unique<TMemDataset>())
+      bufferDataset_(std::make_unique<TMemDataset>()),
+      webServiceDataset_(std::make_unique<TMemDataset>())
 {
     zeosQuery_->SetConnection(info_.ZeosConnection());
     sqlQuery_->SetDatabase(info_.SqlConnection());
@@ -55,6 +57,7 @@ TDataSet* TQdQuery::DatasetOf(Route route) const
     case Route::SqlDb: return sqlQuery_.get();
     case Route::Zeos: return zeosQuery_.get();
     case Route::Buffer: return bufferDataset_.get();
+    case Route::WebService: return webServiceDataset_.get();
     default: return nullptr;
     }
 }
@@ -143,8 +146,17 @@ TZConnection& TQdQuery::ConnectedZeosConnection()
     return connection;
 }
 
+void TQdQuery::FetchTableRows()
+{
+    // Without a table description there is nothing the service could be asked for:
+    // the dataset keeps what it holds.
+    if (tableInfo_)
+        TQdHttpUtils::SendQuery(tableInfo_, info_, webServiceDataset_.get());
+}
+
 void TQdQuery::Open(const std::string& sql)
 {
+    webServiceSql_.SetText(sql);
     switch (ActiveRoute()) {
     case Route::SqlDb:
         ConnectedSqlConnection();
@@ -161,8 +173,10 @@ void TQdQuery::Open(const std::string& sql)
     case Route::Buffer:
         bufferDataset_->Open();
         break;
-    case Route::None:
     case Route::WebService:
+        FetchTableRows();
+        break;
+    case Route::None:
         break;
     }
 }
@@ -183,8 +197,10 @@ void TQdQuery::Reopen()
     case Route::Buffer:
         bufferDataset_->Open();
         break;
-    case Route::None:
     case Route::WebService:
+        FetchTableRows();
+        break;
+    case Route::None:
         break;
     }
 }
@@ -216,8 +232,10 @@ void TQdQuery::ExecSQL()
     case Route::Buffer:
         bufferDataset_->Refresh();
         break;
-    case Route::None:
     case Route::WebService:
+        TQdHttpUtils::ExecuteQuery(webServiceSql_.Text(), info_, webServiceDataset_.get());
+        break;
+    case Route::None:
         break;
     }
 }
@@ -248,6 +266,8 @@ void TQdQuery::ApplyUpdates()
 
 void TQdQuery::Post()
 {
+    if (info_.DbType() == dtWebService)
+        throw EDatabaseError("Rows cannot be posted to a web-service connection: the service takes no row changes");
     if (TDataSet* dataset = EngineDataset())
         dataset->Post();
 }
@@ -258,8 +278,8 @@ TStringList* TQdQuery::SQL()
     case Route::SqlDb: return &sqlQuery_->SQL;
     case Route::Zeos: return &zeosQuery_->SQL;
     case Route::Buffer: return &bufferSql_;
-    case Route::None:
-    case Route::WebService: break;
+    case Route::WebService: return &webServiceSql_;
+    case Route::None: break;
     }
     return nullptr;
 }
@@ -334,6 +354,8 @@ void TQdQuery::DisableControls()
 
 int64_t TQdQuery::RowsAffected() const
 {
+    if (info_.DbType() == dtWebService)
+        return -1;
     switch (info_.DbEngineType()) {
     case deSqlDB: return sqlQuery_->RowsAffected();
     case deZeos: return zeosQuery_->RowsAffected();

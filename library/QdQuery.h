@@ -9,6 +9,7 @@ class TDataSet;
 class TField;
 class TMemDataset;
 class TQdDbConnectionInfo;
+class TQdTableInfo;
 class TSQLConnector;
 class TSQLQuery;
 class TZConnection;
@@ -22,7 +23,13 @@ class TZQuery;
 // The engine datasets follow the description's current driver objects: when a
 // rollback recovery or Assign has replaced them, a dataset still on the old ones is
 // closed and moved to the new ones before it is used again, so nothing freed is
-// touched. A web-service description selects no dataset: opening it finds no rows.
+// touched.
+//
+// A web-service description has no driver objects: its dataset is filled from the
+// service's replies. Only a query that belongs to a table description reads rows
+// (Open and Reopen fetch that table's SQLForDisplay, whatever text Open was given);
+// ExecSQL sends the SQL text as a statement and its reply refills the dataset. Row
+// changes never reach the service.
 //
 // The query catches nothing: driver, SQL and conversion errors reach the caller.
 class TQdQuery {
@@ -33,24 +40,35 @@ public:
     TQdQuery(const TQdQuery&) = delete;
     TQdQuery& operator=(const TQdQuery&) = delete;
 
+    // The table description this query belongs to (not owned); null for a query that
+    // belongs to none. On a web-service description it decides what Open fetches.
+    TQdTableInfo* TableInfo() const { return tableInfo_; }
+    void SetTableInfo(TQdTableInfo* table) { tableInfo_ = table; }
+
     // Connects when needed and opens `sql` (the buffer engine opens its dataset and
-    // ignores the text).
+    // ignores the text). `sql` always becomes the web-service SQL text as well; a
+    // web-service query fetches its table's SQLForDisplay, or sends nothing without one.
     void Open(const std::string& sql);
-    // Runs the current SQL text again.
+    // Runs the current SQL text again (a web-service query fetches its table again).
     void Reopen();
     void Close();
-    // Runs a statement that returns no rows, then commits it.
+    // Runs a statement that returns no rows, then commits it. A web-service query sends
+    // its SQL text to the service, and the reply becomes its dataset's contents.
     void ExecSQL();
     // Sends cached row changes and commits them; what AfterPost and AfterDelete do.
+    // Nothing for a web-service query.
     void ApplyUpdates();
-    // Posts the row being edited on the engine's dataset.
+    // Posts the row being edited on the engine's dataset. A web-service query raises:
+    // the service takes no row changes, so a post would keep a row that exists nowhere.
     void Post();
 
-    // The live SQL text of the active engine; null for the engine deNone.
+    // The live SQL text of the active engine or of the web-service kind; null for the
+    // engine deNone.
     TStringList* SQL();
     void SetPacketRecords(int count);
 
-    // The active dataset: the one of the description's engine; null for deNone.
+    // The active dataset: the web-service dataset for that kind, otherwise the one of
+    // the description's engine; null for deNone.
     TDataSet* GetDataset() const;
 
     // On the active dataset. Names are found without regard to letter case.
@@ -70,6 +88,7 @@ public:
     void DisableControls();
 
     // By engine: the SQLdb or Zeos query's count, the buffer dataset's RecordCount, 0.
+    // -1 (not known) for a web-service query: its statements run on no engine dataset.
     int64_t RowsAffected() const;
 
 private:
@@ -80,6 +99,7 @@ private:
     TDataSet* EngineDataset() const;
     TDataSet* DatasetOf(Route route) const;
     TDataSet& RequireDataset() const;
+    void FetchTableRows();
 
     // Rebind to the description's current driver objects (see the class comment).
     void FollowSqlConnection() const;
@@ -95,4 +115,7 @@ private:
     std::unique_ptr<TSQLQuery> sqlQuery_;
     std::unique_ptr<TMemDataset> bufferDataset_;
     TStringList bufferSql_;
+    std::unique_ptr<TMemDataset> webServiceDataset_;  // no AfterPost/AfterDelete: nothing to apply
+    TStringList webServiceSql_;
+    TQdTableInfo* tableInfo_ = nullptr;
 };

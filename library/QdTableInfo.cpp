@@ -47,6 +47,7 @@ void TQdFieldInfo::Assign(const TCollectionItem* source)
     IsReference = field->IsReference;
     Length = field->Length;
     Precision = field->Precision;
+    Scale = field->Scale;
     Reserved = field->Reserved;
     Visible = field->Visible;
 }
@@ -192,6 +193,8 @@ TQdTableInfo::TQdTableInfo(TCollection* collection)
       image_(std::make_unique<TBitmap>()),
       relatedProcedures_(std::make_unique<TStringList>())
 {
+    if (query_)
+        query_->SetTableInfo(this);
 }
 
 TQdTableInfo::~TQdTableInfo() = default;

@@ -48,6 +48,7 @@ public:
     bool IsReference = false;  // the local column of a foreign key to another table
     int32_t Length = 0;        // in characters, as the builder derived it
     int32_t Precision = 0;
+    int32_t Scale = 0;  // digits after the decimal point of an exact number
     std::string Reserved;
     bool Visible = false;
     int32_t DisplayWidth = 0;

@@ -74,6 +74,7 @@ TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::stri
             field.FieldType = "int";
         field.Length = ColumnLength(kind, field.FieldType, column.MaxLength);
         field.Precision = column.Precision;
+        field.Scale = column.Scale;
 
         const int keyCount = table.PrimaryKeys().Count();
         const int otherCount = table.Fields().Count();
@@ -106,6 +107,7 @@ TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::stri
             TruncateTo(table.Fields(), otherCount);
             TruncateTo(table.Identities(), identityCount);
             table.AllFields().Remove(&field);
+            RecoverAfterDroppedFailure(info);
         }
     }
 

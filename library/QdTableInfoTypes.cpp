@@ -85,14 +85,11 @@ TFieldType TQdTableInfos::WebServiceFieldType(const std::string& typeName)
     return ftString;
 }
 
-int32_t TQdTableInfos::ColumnLength(TQdDatabaseType kind, const std::string& fieldType, int32_t maxLength)
+int32_t TQdTableInfos::ColumnLength(TQdDatabaseType /*kind*/, const std::string& /*fieldType*/, int32_t maxLength)
 {
-    // Servers that count bytes: two per character in SQL Server's national types, up to
-    // four in the UTF-8 character sets of Oracle and MySQL.
-    switch (kind) {
-    case dtMsSql: return fieldType == "nchar" || fieldType == "nvarchar" ? maxLength / 2 : maxLength;
-    case dtOracle:
-    case dtMySql: return maxLength / 4;
-    default: return maxLength;
-    }
+    // Every reader reports text lengths in characters (SQL Server's and MySQL's
+    // information schema, Firebird's character length) or, for Oracle, in bytes, which is
+    // never fewer than the characters. Dividing them again would make a cloned column too
+    // short for its values, and a negative length is the readers' mark for "unbounded".
+    return maxLength;
 }

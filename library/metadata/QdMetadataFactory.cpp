@@ -2,31 +2,25 @@
 
 #include "QdCatalog.h"
 #include "QdDbConnectionInfo.h"
+#include "QdFirebirdMetadata.h"
+#include "QdMssqlMetadata.h"
+#include "QdMySqlMetadata.h"
+#include "QdOracleMetadata.h"
+#include "QdPostgresMetadata.h"
 #include "QdSqliteMetadata.h"
 #include "QdWebserviceMetadata.h"
 #include "data/Errors.h"
-
-namespace {
-
-// Handing back no reader would only move the failure to the caller's next step, so
-// every kind without one is refused here, by name.
-[[noreturn]] void FailWithoutReader(const std::string& kindName)
-{
-    throw EDatabaseError("No catalogue reader exists for " + kindName + " connections");
-}
-
-}  // namespace
 
 std::unique_ptr<TQdDbMetadata> CreateMetadataReader(TQdDbConnectionInfo& info)
 {
     const TQdDatabaseType kind = info.DbType();
     switch (kind) {
     case dtSQLite: return std::make_unique<TQdSqliteMetadata>(info);
-    case dtMsSql: FailWithoutReader("Microsoft SQL Server");
-    case dtOracle: FailWithoutReader("Oracle");
-    case dtMySql: FailWithoutReader("MySQL");
-    case dtFirebirdd: FailWithoutReader("Firebird");
-    case dtPostgreSql: FailWithoutReader("PostgreSQL");
+    case dtMsSql: return std::make_unique<TQdMssqlMetadata>(info);
+    case dtOracle: return std::make_unique<TQdOracleMetadata>(info);
+    case dtMySql: return std::make_unique<TQdMySqlMetadata>(info);
+    case dtFirebirdd: return std::make_unique<TQdFirebirdMetadata>(info);
+    case dtPostgreSql: return std::make_unique<TQdPostgresMetadata>(info);
     case dtWebService: return std::make_unique<TQdClientWebService>(info);
     }
     throw EDatabaseError("No catalogue reader exists for the unknown server kind " +

@@ -128,9 +128,9 @@ TEST(DatabaseExistsStatement, NamesTheDatabaseInsideASafeLiteral)
     };
     const std::vector<Case> cases = {
         {dtMsSql, "if DB_ID('o''brien\\x') IS NOT NULL BEGIN SELECT 1 END ELSE BEGIN SELECT 0 END;"},
-        {dtOracle, "SELECT COUNT(*) FROM V$DATABASE WHERE NAME = 'o''brien\\x';"},
-        {dtMySql, "SHOW DATABASES LIKE 'o''brien\\\\x';"},
-        {dtFirebirdd, "SELECT COUNT(*) FROM RDB$DATABASE WHERE RDB$DATABASE_NAME = 'o''brien\\x';"},
+        {dtOracle, "SELECT COUNT(*) FROM V$DATABASE WHERE NAME = 'o''brien\\x'"},
+        {dtMySql, "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'o''brien\\\\x';"},
+        {dtFirebirdd, ""},  // a file: asked by attaching it, not by a query
         {dtPostgreSql, "SELECT COUNT(*) FROM pg_database WHERE datname = 'o''brien\\x';"},
         {dtSQLite, ""},
         {dtWebService, ""},
@@ -139,26 +139,15 @@ TEST(DatabaseExistsStatement, NamesTheDatabaseInsideASafeLiteral)
         EXPECT_EQ(DatabaseExistsStatement(c.kind, name), c.statement) << c.kind;
 }
 
-TEST(MetadataReaderFactory, RefusesAKindWithoutAReaderByName)
+TEST(MetadataReaderFactory, RefusesAnUnknownKindByName)
 {
-    struct Case {
-        TQdDatabaseType kind;
-        const char* named;
-    };
-    for (const Case& c : std::vector<Case>{{dtMsSql, "Microsoft SQL Server"},
-                                           {dtOracle, "Oracle"},
-                                           {dtMySql, "MySQL"},
-                                           {dtFirebirdd, "Firebird"},
-                                           {dtPostgreSql, "PostgreSQL"},
-                                           {static_cast<TQdDatabaseType>(9), "9"}}) {
-        TQdDbConnectionInfo info;
-        info.SetDbType(c.kind);
-        try {
-            CreateMetadataReader(info);
-            ADD_FAILURE() << "no error for " << c.named;
-        } catch (const EDatabaseError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
-        }
+    TQdDbConnectionInfo info;
+    info.SetDbType(static_cast<TQdDatabaseType>(9));
+    try {
+        CreateMetadataReader(info);
+        ADD_FAILURE() << "no error for kind 9";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("9"), std::string::npos) << e.what();
     }
 
     TQdDbConnectionInfo unknown;

@@ -32,14 +32,15 @@ TEST(DatabaseExistsOnPostgreSql, AnswersFromTheCountOfMatchingDatabases)
     EXPECT_FALSE(DatabaseExists(*info, "x' OR '1'='1"));
 }
 
-TEST(DatabaseExistsOnMariaDb, MatchesTheNameAsALikePattern)
+TEST(DatabaseExistsOnMariaDb, MatchesTheNameExactly)
 {
     const std::string database = testsupport::NewMariaDbDatabase("exists");
     const auto info = Describe(dtMySql, testsupport::MariaDb(), database);
     EXPECT_TRUE(DatabaseExists(*info, database));
     EXPECT_FALSE(DatabaseExists(*info, database + "_missing"));
-    // SHOW DATABASES LIKE: "%" and "_" are wildcards there.
-    EXPECT_TRUE(DatabaseExists(*info, database.substr(0, database.size() - 1) + "_"));
+    // "%" and "_" are no wildcards.
+    EXPECT_FALSE(DatabaseExists(*info, database.substr(0, database.size() - 1) + "_"));
+    EXPECT_FALSE(DatabaseExists(*info, database.substr(0, 3) + "%"));
     EXPECT_FALSE(DatabaseExists(*info, "x' OR '1'='1"));
     EXPECT_FALSE(DatabaseExists(*info, "x\\' OR 1=1 OR '"));
 }

@@ -178,14 +178,15 @@ TEST(QueryOnBuffer, IgnoresTheTextAndCountsItsRecordsAsAffected)
     EXPECT_EQ(query.SQL()->Text(), "kept\r\n");
 }
 
-TEST(QueryWithoutDataset, EngineNoneAndTheWebServiceKindOpenNothing)
+// The web-service kind has a dataset of its own (tests/webservice-query).
+TEST(QueryWithoutDataset, EngineNoneOpensNothing)
 {
     struct Case {
         const char* what;
         TQdDatabaseType kind;
         TQdDatabaseEngineType engine;
     };
-    for (const Case& c : {Case{"no engine", dtSQLite, deNone}, Case{"web service", dtWebService, deZeos}}) {
+    for (const Case& c : {Case{"no engine", dtSQLite, deNone}}) {
         TQdDbConnectionInfo info(true);
         info.SetDbType(c.kind);
         info.SetDbEngineType(c.engine);

@@ -8,7 +8,7 @@
 // The builder's derivations, which hold on every server kind and need no server.
 namespace {
 
-TEST(BuilderRules, LengthFollowsHowEachKindCountsMaxLength)
+TEST(BuilderRules, LengthKeepsTheCataloguesCountOnEveryKind)
 {
     struct Case {
         TQdDatabaseType kind;
@@ -16,10 +16,10 @@ TEST(BuilderRules, LengthFollowsHowEachKindCountsMaxLength)
         int32_t maxLength;
         int32_t expected;
     };
-    for (const Case& c : std::vector<Case>{{dtOracle, "varchar2", 200, 50},
-                                           {dtMySql, "varchar", 200, 50},
-                                           {dtMsSql, "nvarchar", 200, 100},
-                                           {dtMsSql, "nchar", 201, 100},
+    for (const Case& c : std::vector<Case>{{dtOracle, "varchar2", 200, 200},
+                                           {dtMySql, "varchar", 200, 200},
+                                           {dtMsSql, "nvarchar", 200, 200},
+                                           {dtMsSql, "nchar", 201, 201},
                                            {dtMsSql, "varchar", 200, 200},
                                            {dtMsSql, "NVARCHAR", 200, 200},  // compared lower-cased only
                                            {dtSQLite, "nvarchar", 200, 200},
@@ -27,8 +27,8 @@ TEST(BuilderRules, LengthFollowsHowEachKindCountsMaxLength)
                                            {dtPostgreSql, "varchar", 200, 200},
                                            {dtWebService, "nvarchar", 200, 200},
                                            {dtPostgreSql, "text", -1, -1},
-                                           {dtMsSql, "nvarchar", -1, 0},
-                                           {dtMySql, "text", -1, 0}})
+                                           {dtMsSql, "nvarchar", -1, -1},
+                                           {dtMySql, "text", -1, -1}})
         EXPECT_EQ(TQdTableInfos::ColumnLength(c.kind, c.type, c.maxLength), c.expected)
             << static_cast<int>(c.kind) << " " << c.type << " " << c.maxLength;
 }

@@ -1,5 +1,7 @@
 #include "drivers/registry/DriverRegistry.h"
 
+#include <utility>
+
 #ifdef TABULON_HAVE_DRIVER_POSTGRESQL
 #include "drivers/postgresql/PostgreSqlDriver.h"
 #endif
@@ -21,7 +23,21 @@
 
 namespace drivers {
 
+namespace {
+
+ConnectionFactory& FactoryForTests(ServerKind kind) {
+    static ConnectionFactory factories[static_cast<int>(ServerKind::Oracle) + 1];
+    return factories[static_cast<int>(kind)];
+}
+
+}  // namespace
+
+ConnectionFactory SetConnectionFactoryForTests(ServerKind kind, ConnectionFactory factory) {
+    return std::exchange(FactoryForTests(kind), std::move(factory));
+}
+
 std::unique_ptr<Connection> CreateConnection(ServerKind kind) {
+    if (const ConnectionFactory& factory = FactoryForTests(kind)) return factory();
     switch (kind) {
 #ifdef TABULON_HAVE_DRIVER_POSTGRESQL
         case ServerKind::PostgreSql: return postgresql::CreateConnection();

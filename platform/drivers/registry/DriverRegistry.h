@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,13 @@ namespace drivers {
 // A new, unopened connection of the native client for `kind`. Raises DriverError when
 // that client is not part of this build.
 std::unique_ptr<Connection> CreateConnection(ServerKind kind);
+
+// Test seam, for code whose server cannot run where the tests run: while a factory is
+// set for `kind`, CreateConnection(kind) returns what the factory makes instead of the
+// native client. An empty factory restores the native client. Returns the factory it
+// replaces, so that a test can put it back. Not for program code.
+using ConnectionFactory = std::function<std::unique_ptr<Connection>()>;
+ConnectionFactory SetConnectionFactoryForTests(ServerKind kind, ConnectionFactory factory);
 
 // The server kind an SQLDB connector type names ("MSSQLServer", "Oracle", "MySQL 5.6",
 // "SQLite3", "Firebird", "PostgreSQL"); none for any other text.

@@ -1,0 +1,340 @@
+#include "QdDataImporter.h"
+
+#include "QdDatabaseTypes.h"
+#include "QdDbConnectionInfo.h"
+#include "QdImportTransaction.h"
+#include "QdQuery.h"
+#include "QdStringUtils.h"
+#include "QdTableInfo.h"
+#include "data/DataSet.h"
+#include "data/Errors.h"
+#include "data/Field.h"
+
+namespace {
+
+const char kFailedCommitPrefix[] = "ERROR APPLY/COMMIT: ";
+
+std::string Trimmed(const std::string& text)
+{
+    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) < 33; };
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// Large copies call back at most every 100th row.
+int ProgressStep(int rowCount)
+{
+    if (rowCount <= 50)
+        return 1;
+    if (rowCount <= 100)
+        return 10;
+    if (rowCount <= 500)
+        return 20;
+    if (rowCount <= 1000)
+        return 50;
+    return 100;
+}
+
+// The kinds whose SELECT can name a table of another schema (on MySQL, another database).
+bool NamesSchemaInSelect(TQdDatabaseType kind)
+{
+    return kind == dtMsSql || kind == dtOracle || kind == dtMySql || kind == dtPostgreSql;
+}
+
+bool HasOpenDataset(const TQdQuery& query)
+{
+    const TDataSet* dataset = query.GetDataset();
+    return dataset && dataset->Active();
+}
+
+}  // namespace
+
+TQdDataImporter::TQdDataImporter(TQdDbConnectionInfo* aSourceDbInfo, TQdDbConnectionInfo* aDestinationDbInfo,
+                                 const std::string& aSourceSql)
+    : destinationDbInfo_(aDestinationDbInfo), sourceDbInfo_(aSourceDbInfo), sourceSql_(Trimmed(aSourceSql))
+{
+    if (sourceDbInfo_) {
+        sourceQuery_ = std::make_unique<TQdQuery>(*sourceDbInfo_);
+        sourceQuery_->DisableControls();
+    }
+    if (destinationDbInfo_) {
+        destinationQuery_ = std::make_unique<TQdQuery>(*destinationDbInfo_);
+        destinationQuery_->DisableControls();
+    }
+}
+
+TQdDataImporter::~TQdDataImporter() = default;
+
+void TQdDataImporter::AddMapping(std::unique_ptr<TQdFieldMap> aFieldMap)
+{
+    if (aFieldMap)
+        mappings_.push_back(std::move(aFieldMap));
+}
+
+void TQdDataImporter::ClearMappings()
+{
+    bindings_.clear();
+    mappings_.clear();
+}
+
+void TQdDataImporter::Validate() const
+{
+    if (!sourceDbInfo_)
+        throw EDatabaseError("Source server not set");
+    if (!destinationDbInfo_)
+        throw EDatabaseError("Destination server not set");
+    if (!sourceTable_)
+        throw EDatabaseError("Source table not set");
+    if (!destinationTable_)
+        throw EDatabaseError("Destionation table not set");
+    if (mappings_.empty())
+        throw EDatabaseError("No mappings set");
+}
+
+std::string TQdDataImporter::GetInsertSql(const TQdQuery& aQuery) const
+{
+    std::string names;
+    std::string values;
+    const int count = aQuery.FieldCount();
+    for (int i = 0; i < count; ++i) {
+        const TField& field = aQuery.Fields(i);
+        if (i > 0) {
+            names += ',';
+            values += ',';
+        }
+        names += field.FieldName();
+        if (field.IsNull())
+            values += "NULL";
+        else
+            values += '\'' + (field.IsBlob() ? BlobToText(field) : field.AsString()) + '\'';
+    }
+    const std::string table = destinationTable_ ? destinationTable_->Tablename() : std::string();
+    return "INSERT INTO " + table + "(" + names + ") VALUES (" + values + ")";
+}
+
+void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)
+{
+    Validate();
+    RefuseWebServiceDestination();
+    if (!sourceDbInfo_->Connected())
+        sourceDbInfo_->Open();
+    if (!destinationDbInfo_->Connected())
+        destinationDbInfo_->Open();
+    OpenSourceRows();
+    destinationSelect_ = GetLimitedSelect(destinationDbInfo_->DbType(), destinationDbInfo_->Schema(),
+                                          destinationTable_->Tablename(), 1);
+    OpenDestinationRow();
+    errorRows_.Clear();
+    importedRows_.Clear();
+    BindSourceColumns();
+
+    if (aApplyUpdatesForEachRow)
+        CopyRows([this] { PostAndCommitRow(); });
+    else
+        CopyRowsInOneTransaction();
+}
+
+// Rows posted to a web-service description reach no server: its query has nowhere to
+// send them, so a copy into it would report rows as imported that do not exist.
+void TQdDataImporter::RefuseWebServiceDestination() const
+{
+    if (destinationDbInfo_->DbType() == dtWebService)
+        throw EDatabaseError("Rows cannot be copied into a web-service destination: it has no way to receive them");
+}
+
+std::string TQdDataImporter::SourceSelect() const
+{
+    if (!sourceSql_.empty())
+        return sourceSql_;
+    const TQdDatabaseType kind = sourceDbInfo_->DbType();
+    const std::string table = QuoteIdentifier(kind, sourceTable_->Tablename());
+    // The table of the chosen schema, not a namesake that the connection's search path
+    // or default database finds first.
+    const std::string& schema = sourceTable_->Schema.empty() ? sourceDbInfo_->Schema() : sourceTable_->Schema;
+    if (!NamesSchemaInSelect(kind) || schema.empty())
+        return "SELECT * FROM " + table;
+    return "SELECT * FROM " + QuoteIdentifier(kind, schema) + "." + table;
+}
+
+void TQdDataImporter::OpenSourceRows()
+{
+    if (sourceDbInfo_->DbType() == dtWebService) {
+        FetchWebServiceRows();
+        return;
+    }
+    sourceQuery_->Open(SourceSelect());
+    if (!HasOpenDataset(*sourceQuery_))
+        throw EDatabaseError("The source connection has no access engine to read rows with");
+}
+
+// The service answers a table's display SELECT, or runs the custom SQL as a statement;
+// either way the rows must really arrive, never a success with nothing read.
+void TQdDataImporter::FetchWebServiceRows()
+{
+    if (sourceSql_.empty()) {
+        sourceQuery_->SetTableInfo(sourceTable_);
+        sourceQuery_->Open(SourceSelect());
+    } else {
+        sourceQuery_->Open(sourceSql_);
+        sourceQuery_->ExecSQL();
+    }
+    if (!HasOpenDataset(*sourceQuery_))
+        throw EDatabaseError("The rows of the web-service source were not fetched, so they cannot be copied");
+    // A statement that is no SELECT is answered with a message object: copying it would
+    // fill the destination with the mappings' constants.
+    for (const auto& map : mappings_)
+        if (sourceQuery_->FindField(map->SourceField))
+            return;
+    throw EDatabaseError("The web-service source answered without any of the mapped source columns");
+}
+
+// Opening closes the query first, dropping a failed row that it still holds.
+void TQdDataImporter::OpenDestinationRow()
+{
+    destinationQuery_->Open(destinationSelect_);
+    destinationBound_ = false;
+    if (!HasOpenDataset(*destinationQuery_))
+        throw EDatabaseError("The destination connection has no access engine to write rows with");
+}
+
+void TQdDataImporter::BindSourceColumns()
+{
+    bindings_.clear();
+    bindings_.reserve(mappings_.size());
+    for (const std::unique_ptr<TQdFieldMap>& map : mappings_) {
+        const TField* source = sourceQuery_->FindField(map->SourceField);
+        const TQdImportConstant constant = source ? TQdImportConstant::Literal : ImportConstantOf(map->SourceField);
+        bindings_.push_back({map.get(), source, constant, nullptr});
+    }
+    destinationBound_ = false;
+}
+
+// Fields stay valid while the destination query stays open; it is reopened only after
+// a failed row.
+void TQdDataImporter::BindDestinationColumns()
+{
+    for (ColumnBinding& binding : bindings_)
+        binding.destination = &destinationQuery_->FieldByName(binding.map->DestinationField);
+    destinationBound_ = true;
+}
+
+void TQdDataImporter::CopyRows(const std::function<void()>& postRow)
+{
+    const int total = sourceQuery_->RecordCount();
+    const int step = ProgressStep(total);
+    for (int row = 1; row <= total; ++row) {
+        sourceQuery_->SetRecNo(row);
+        destinationQuery_->Insert();
+        FillDestinationRow();
+        if (onProgress_ && row % step == 0)
+            onProgress_(sourceQuery_->RecNo(), sourceQuery_->RecordCount());
+        postRow();
+    }
+}
+
+void TQdDataImporter::FillDestinationRow()
+{
+    if (!destinationBound_)
+        BindDestinationColumns();
+    for (const ColumnBinding& binding : bindings_)
+        FillColumn(binding);
+}
+
+void TQdDataImporter::FillColumn(const ColumnBinding& binding)
+{
+    TField& destination = *binding.destination;
+    if (destination.ReadOnly())
+        return;
+    if (!binding.source) {
+        switch (binding.constant) {
+        case TQdImportConstant::CurrentDateTime: destination.SetAsString(CurrentDateTimeText()); break;
+        case TQdImportConstant::NewGuid: destination.SetAsString(NewGuidText()); break;
+        case TQdImportConstant::Literal: destination.SetAsString(binding.map->SourceField); break;
+        }
+        return;
+    }
+    const TField& source = *binding.source;
+    // A NULL is written as NULL, also into a column that requires a value: the server
+    // then refuses the row with its own reason rather than receive made-up data. Bytes
+    // are copied unchanged, and only when there are some, so a NULL never turns into an
+    // empty blob.
+    if (destination.IsBlob() && !destination.Required() && !source.IsNull())
+        destination.LoadFromBytes(source.SaveToBytes());
+    else
+        destination.SetValue(source.Value());
+}
+
+void TQdDataImporter::PostAndCommitRow()
+{
+    try {
+        destinationQuery_->Post();
+        destinationQuery_->ApplyUpdates();
+        destinationDbInfo_->Commit();
+        importedRows_.Add(GetInsertSql(*destinationQuery_));
+    } catch (...) {
+        // Read while the query still holds the failed row's values.
+        const std::string row = GetInsertSql(*destinationQuery_);
+        destinationDbInfo_->Rollback();
+        OpenDestinationRow();
+        errorRows_.Add(row);
+    }
+}
+
+void TQdDataImporter::CopyRowsInOneTransaction()
+{
+    TQdImportTransaction transaction(*destinationDbInfo_, *destinationQuery_);
+    try {
+        CopyRows([&] { PostRowInSavepoint(transaction); });
+    } catch (...) {
+        // Rows listed as imported are in the destination however the run ends. Nothing
+        // is applied here: what a failed recovery left unsent is a row that failed.
+        CommitRun(false);
+        throw;
+    }
+    CommitRun(true);
+}
+
+void TQdDataImporter::PostRowInSavepoint(TQdImportTransaction& transaction)
+{
+    transaction.BeginRow();
+    try {
+        destinationQuery_->Post();
+        std::string row = GetInsertSql(*destinationQuery_);
+        transaction.KeepRow();
+        importedRows_.Add(row);
+    } catch (...) {
+        const std::string row = GetInsertSql(*destinationQuery_);
+        transaction.UndoRow();
+        OpenDestinationRow();
+        errorRows_.Add(row);
+    }
+}
+
+void TQdDataImporter::CommitRun(bool applyPendingRows)
+{
+    try {
+        if (applyPendingRows)
+            destinationQuery_->ApplyUpdates();
+        destinationDbInfo_->Commit();
+    } catch (const std::exception& error) {
+        destinationDbInfo_->Rollback();
+        RecordFailedCommit(error.what());
+    } catch (...) {
+        destinationDbInfo_->Rollback();
+        RecordFailedCommit("unknown error");
+    }
+}
+
+// The run's rows went with its transaction: each is now a failed row.
+void TQdDataImporter::RecordFailedCommit(const std::string& message)
+{
+    errorRows_.Insert(0, kFailedCommitPrefix + message);
+    for (const std::string& row : importedRows_)
+        errorRows_.Add(row);
+    importedRows_.Clear();
+}

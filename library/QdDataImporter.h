@@ -1,0 +1,133 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QdImportConstants.h"
+#include "data/StringList.h"
+
+class TField;
+class TQdDbConnectionInfo;
+class TQdImportTransaction;
+class TQdQuery;
+class TQdTableInfo;
+
+// Where one destination column's value comes from: the source column named
+// SourceField or, when the source rows have no column of that name, a constant
+// ("getdate()", "newid()" or literal text, see ImportConstantOf).
+class TQdFieldMap {
+public:
+    std::string SourceField;
+    std::string DestinationField;
+};
+
+// Called with the source row number (from 1) and the number of source rows.
+using TQdImportProgressEvent = std::function<void(int32_t position, int32_t total)>;
+
+// Copies the rows of a source table, or of a custom SELECT, into one destination table,
+// possibly of another server kind, filling each new row through the column mappings. A
+// row the destination refuses is undone and listed in ErrorRows by its INSERT text; the
+// copy goes on with the next row. Afterwards every line of ImportedRows is a row that is
+// in the destination and no line of ErrorRows is.
+//
+// Execute(true) commits each row as it is posted. Execute(false) makes the run one
+// transaction with a savepoint per row, committed at its end; a run ended by an error
+// commits the rows it listed as imported before the error leaves it.
+//
+// Both descriptions and both table descriptions belong to the caller and must outlive
+// the importer's use of them. One importer may run many times (a multi-table copy sets
+// both tables and its mappings anew before each Execute).
+class TQdDataImporter {
+public:
+    // `aSourceSql` is kept trimmed; empty means the whole source table.
+    TQdDataImporter(TQdDbConnectionInfo* aSourceDbInfo, TQdDbConnectionInfo* aDestinationDbInfo,
+                    const std::string& aSourceSql);
+    ~TQdDataImporter();
+    TQdDataImporter(const TQdDataImporter&) = delete;
+    TQdDataImporter& operator=(const TQdDataImporter&) = delete;
+
+    TQdDbConnectionInfo* SourceDbInfo() const { return sourceDbInfo_; }
+    TQdDbConnectionInfo* DestinationDbInfo() const { return destinationDbInfo_; }
+    const std::string& SourceSql() const { return sourceSql_; }
+
+    TQdTableInfo* SourceTable() const { return sourceTable_; }
+    void SetSourceTable(TQdTableInfo* value) { sourceTable_ = value; }
+    // Its Tablename names the table rows go to.
+    TQdTableInfo* DestinationTable() const { return destinationTable_; }
+    void SetDestinationTable(TQdTableInfo* value) { destinationTable_ = value; }
+
+    const TQdImportProgressEvent& OnProgress() const { return onProgress_; }
+    void SetOnProgress(TQdImportProgressEvent value) { onProgress_ = std::move(value); }
+
+    // The queries over each side, with display notifications off; null for a side
+    // whose description is missing (Validate refuses such a run).
+    TQdQuery* SourceQuery() const { return sourceQuery_.get(); }
+    TQdQuery* DestinationQuery() const { return destinationQuery_.get(); }
+
+    // The importer owns the map from now on.
+    void AddMapping(std::unique_ptr<TQdFieldMap> aFieldMap);
+    void ClearMappings();
+    int MappingCount() const { return static_cast<int>(mappings_.size()); }
+    const std::vector<std::unique_ptr<TQdFieldMap>>& Mappings() const { return mappings_; }
+
+    // Raises EDatabaseError naming the first missing input.
+    void Validate() const;
+
+    // The report line of aQuery's current row: "INSERT INTO <table>(<names>) VALUES
+    // (<values>)" with the bare destination table name, every column, NULL or the value's
+    // text in single quotes (blobs as GUID or "0x" hexadecimal text). Never sent to a
+    // server, so quotes inside values stay as they are.
+    std::string GetInsertSql(const TQdQuery& aQuery) const;
+
+    // Failures opening the connections or queries, and failures while a row is started
+    // or its columns are filled, end the run and reach the caller.
+    void Execute(bool aApplyUpdatesForEachRow);
+
+    const TStringList& ErrorRows() const { return errorRows_; }
+    const TStringList& ImportedRows() const { return importedRows_; }
+
+private:
+    // One mapping, its columns looked up once per run (the destination's again whenever
+    // its query is reopened).
+    struct ColumnBinding {
+        const TQdFieldMap* map;
+        const TField* source;
+        TQdImportConstant constant;
+        TField* destination;
+    };
+
+    void RefuseWebServiceDestination() const;
+    std::string SourceSelect() const;
+    void OpenSourceRows();
+    void FetchWebServiceRows();
+    void OpenDestinationRow();
+    void BindSourceColumns();
+    void BindDestinationColumns();
+
+    void CopyRows(const std::function<void()>& postRow);
+    void FillDestinationRow();
+    void FillColumn(const ColumnBinding& binding);
+    void PostAndCommitRow();
+    void CopyRowsInOneTransaction();
+    void PostRowInSavepoint(TQdImportTransaction& transaction);
+    void CommitRun(bool applyPendingRows);
+    void RecordFailedCommit(const std::string& message);
+
+    TStringList errorRows_;
+    TStringList importedRows_;
+    std::vector<std::unique_ptr<TQdFieldMap>> mappings_;
+    TQdDbConnectionInfo* destinationDbInfo_;
+    TQdTableInfo* destinationTable_ = nullptr;
+    TQdImportProgressEvent onProgress_;
+    TQdDbConnectionInfo* sourceDbInfo_;
+    TQdTableInfo* sourceTable_ = nullptr;
+    std::unique_ptr<TQdQuery> sourceQuery_;
+    std::unique_ptr<TQdQuery> destinationQuery_;
+    std::string sourceSql_;
+
+    std::string destinationSelect_;
+    std::vector<ColumnBinding> bindings_;
+    bool destinationBound_ = false;
+};

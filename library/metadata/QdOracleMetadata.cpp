@@ -1,0 +1,196 @@
+#include "QdOracleMetadata.h"
+
+#include "QdCatalogFields.h"
+#include "QdDatabaseTypes.h"
+#include "QdDbConnectionInfo.h"
+#include "QdQuery.h"
+#include "data/Field.h"
+
+using catalogfields::Trimmed;
+
+// Oracle reports unquoted column aliases in capitals; fields are found by name without
+// regard to case, so the aliases are read as the statements write them.
+
+namespace {
+
+// A value as the content of a string literal of the statement.
+std::string Text(const std::string& value)
+{
+    return EscapeSqlString(dtOracle, value);
+}
+
+// Rows of `sql` on `info`, each handed to `read`.
+template <typename Read>
+void ForEachRow(TQdDbConnectionInfo& info, const std::string& sql, Read read)
+{
+    TQdQuery query(info);
+    query.Open(sql);
+    for (; !query.Eof(); query.Next())
+        read(query);
+}
+
+std::unique_ptr<TStringList> FirstColumn(TQdDbConnectionInfo& info, const std::string& sql, bool trim)
+{
+    auto names = std::make_unique<TStringList>();
+    ForEachRow(info, sql, [&](const TQdQuery& row) {
+        names->Add(trim ? Trimmed(row.Fields(0)) : row.Fields(0).AsString());
+    });
+    return names;
+}
+
+}  // namespace
+
+TQdOracleMetadata::TQdOracleMetadata(TQdDbConnectionInfo& info) : info_(info)
+{
+    info_.SetDbType(dtOracle);
+}
+
+std::unique_ptr<TStringList> TQdOracleMetadata::GetSchemas()
+{
+    return FirstColumn(info_, "select distinct username from all_users", false);
+}
+
+std::unique_ptr<TStringList> TQdOracleMetadata::GetTablenames(const std::string& schema)
+{
+    return FirstColumn(
+        info_, "SELECT table_name  FROM all_tables where owner='" + Text(schema) + "' order by table_name", true);
+}
+
+std::unique_ptr<TStringList> TQdOracleMetadata::GetPrimaryKeys(const std::string& schema, const std::string& tableName)
+{
+    return FirstColumn(info_,
+                       "SELECT cols.column_name  FROM all_constraints cons, all_cons_columns cols  "
+                       "WHERE cols.table_name = '" + Text(tableName) + "' AND cols.owner = '" + Text(schema) + "'"
+                       " AND cons.constraint_type = 'P'"
+                       " AND cons.constraint_name = cols.constraint_name "
+                       " AND cons.owner = cols.owner "
+                       " ORDER BY cols.table_name, cols.position ",
+                       true);
+}
+
+std::unique_ptr<TQdForeignKeys> TQdOracleMetadata::GetForeignKeys(const std::string& schema,
+                                                                  const std::string& tableName)
+{
+    // The referencing table is matched on its owner; the referenced key's columns are
+    // those of the key the constraint names, under that key's owner, each paired with
+    // the referencing column of the same position.
+    auto keys = std::make_unique<TQdForeignKeys>();
+    ForEachRow(
+        info_,
+        "SELECT  c.constraint_name,  a.owner schema,  a.table_name,  a.column_name,  uc.owner foreign_schema,  "
+        "uc.table_name foreign_table_name,  uc.column_name foreign_column_name  FROM all_cons_columns a  "
+        "JOIN all_constraints c ON a.owner = c.owner AND a.constraint_name = c.constraint_name  "
+        "JOIN all_constraints c_pk ON c.r_owner = c_pk.owner AND c.r_constraint_name = c_pk.constraint_name  "
+        "JOIN all_cons_columns uc ON uc.owner = c_pk.owner AND uc.constraint_name = c_pk.constraint_name"
+        " AND uc.position = a.position  "
+        "WHERE  a.owner = '" + Text(schema) + "' AND a.table_name='" + Text(tableName) + "'"
+        " ORDER BY c.constraint_name, a.position",
+        [&](const TQdQuery& row) {
+            TQdForeignKey& key = keys->Add();
+            key.ConstraintName = Trimmed(row.FieldByName("constraint_name"));
+            key.Schema = Trimmed(row.FieldByName("SCHEMA"));
+            key.TableName = Trimmed(row.FieldByName("TABLE_NAME"));
+            key.ColumnName = Trimmed(row.FieldByName("COLUMN_NAME"));
+            key.ForeignSchema = Trimmed(row.FieldByName("FOREIGN_SCHEMA"));
+            key.ForeignTableName = Trimmed(row.FieldByName("FOREIGN_TABLE_NAME"));
+            key.ForeignColumnName = Trimmed(row.FieldByName("FOREIGN_COLUMN_NAME"));
+        });
+    return keys;
+}
+
+std::unique_ptr<TQdColumns> TQdOracleMetadata::GetColumns(const std::string& schema, const std::string& tableName)
+{
+    auto columns = std::make_unique<TQdColumns>();
+    ForEachRow(info_,
+               "select  t.column_name,  t.data_type,  t.data_length max_length,  t.data_precision data_precision,  "
+               "t.data_scale data_scale,  (case when t.nullable='Y' then 1 ELSE 0 END) allow_null  "
+               "from all_tab_columns t  inner join sys.all_tables st on st.table_name=t.table_name"
+               " and st.owner=t.owner  where st.table_name = '" +
+                   Text(tableName) + "' and st.owner='" + Text(schema) + "' order by t.column_id ",
+               [&](const TQdQuery& row) {
+                   TQdColumn& column = columns->Add();
+                   column.ColumnName = Trimmed(row.FieldByName("COLUMN_NAME"));
+                   column.DataType = Trimmed(row.FieldByName("DATA_TYPE"));
+                   column.MaxLength = catalogfields::Size(row.FieldByName("MAX_LENGTH"));
+                   column.Precision = catalogfields::Size(row.FieldByName("DATA_PRECISION"));
+                   column.Scale = catalogfields::Size(row.FieldByName("DATA_SCALE"));
+                   column.AllowNull = row.FieldByName("ALLOW_NULL").AsBoolean();
+               });
+    return columns;
+}
+
+std::unique_ptr<TQdIndexes> TQdOracleMetadata::GetIndexes(const std::string& schema, const std::string& tableName)
+{
+    auto indexes = std::make_unique<TQdIndexes>();
+    ForEachRow(info_,
+               "SELECT  ind.INDEX_NAME,ind.COLUMN_NAME,ind.DESCEND  FROM all_ind_columns ind WHERE ind.TABLE_NAME='" +
+                   Text(tableName) + "' and ind.TABLE_OWNER='" + Text(schema) +
+                   "' ORDER BY ind.INDEX_NAME, ind.COLUMN_POSITION",
+               [&](const TQdQuery& row) {
+                   TQdIndex& index = indexes->Add();
+                   index.IndexName = Trimmed(row.FieldByName("INDEX_NAME"));
+                   index.ColumnName = Trimmed(row.FieldByName("COLUMN_NAME"));
+                   index.Descend = Trimmed(row.FieldByName("DESCEND"));
+               });
+    return indexes;
+}
+
+std::unique_ptr<TQdTriggers> TQdOracleMetadata::GetTriggers(const std::string& schema, const std::string& tableName)
+{
+    auto triggers = std::make_unique<TQdTriggers>();
+    ForEachRow(info_,
+               "select a.OWNER TRIGGER_OWNER, a.TRIGGER_NAME, a.TRIGGERING_EVENT TRIGGER_EVENT,   a.TRIGGER_BODY, "
+               "a.STATUS TRIGGER_STATUS from ALL_TRIGGERS a  where a.TABLE_NAME = '" +
+                   Text(tableName) + "' and a.TABLE_OWNER='" + Text(schema) + "'",
+               [&](const TQdQuery& row) {
+                   TQdTrigger& trigger = triggers->Add();
+                   trigger.Owner = Trimmed(row.FieldByName("TRIGGER_OWNER"));
+                   trigger.Name = Trimmed(row.FieldByName("TRIGGER_NAME"));
+                   trigger.Body = Trimmed(row.FieldByName("TRIGGER_BODY"));
+                   trigger.Event = Trimmed(row.FieldByName("TRIGGER_EVENT"));
+                   trigger.Status = Trimmed(row.FieldByName("TRIGGER_STATUS"));
+               });
+    return triggers;
+}
+
+std::unique_ptr<TStringList> TQdOracleMetadata::GetProcedureNames(const std::string& schema)
+{
+    return FirstColumn(info_,
+                       "SELECT OBJECT_NAME,STATUS FROM ALL_OBJECTS WHERE OBJECT_TYPE IN "
+                       "('PROCEDURE','PACKAGE','FUNCTION')  and OWNER='" + Text(schema) + "'",
+                       false);
+}
+
+std::unique_ptr<TQdProcedureParams> TQdOracleMetadata::GetProcedureParams(const std::string& procedureName)
+{
+    auto params = std::make_unique<TQdProcedureParams>();
+    ForEachRow(info_,
+               "SELECT Argument_Name PARAM_NAME, DATA_TYPE,   DATA_LENGTH MAX_LENGTH, IN_OUT PARAM_TYPE  "
+               "FROM SYS.ALL_ARGUMENTS WHERE OBJECT_NAME='" +
+                   Text(procedureName) + "' AND OWNER='" + Text(info_.Schema()) + "'",
+               [&](const TQdQuery& row) {
+                   TQdProcedureParam& param = params->Add();
+                   param.ParamName = Trimmed(row.FieldByName("PARAM_NAME"));
+                   param.DataType = Trimmed(row.FieldByName("DATA_TYPE"));
+                   param.MaxLength = row.FieldByName("MAX_LENGTH").AsInteger();
+                   param.ParamType = Trimmed(row.FieldByName("PARAM_TYPE"));
+               });
+    return params;
+}
+
+std::string TQdOracleMetadata::GetProcedureText(const std::string& procedureName)
+{
+    // Each stored line carries its own line end.
+    std::string text;
+    ForEachRow(info_,
+               "SELECT text   FROM all_source  WHERE owner = '" + Text(info_.Schema()) + "' " + " AND name ='" +
+                   Text(procedureName) + "' " + " ORDER BY line",
+               [&](const TQdQuery& row) { text += row.Fields(0).AsString(); });
+    return text;
+}
+
+std::unique_ptr<TStringList> TQdOracleMetadata::GetCatalogNames()
+{
+    RecordCatalogFailure({});
+    return std::make_unique<TStringList>();
+}

@@ -1,0 +1,244 @@
+#include "QdPostgresMetadata.h"
+
+#include <exception>
+
+#include "QdCatalogFields.h"
+#include "QdDatabaseTypes.h"
+#include "QdDbConnectionInfo.h"
+#include "QdQuery.h"
+#include "data/Field.h"
+
+// Names are matched with equality and always with their schema, so that same-named
+// objects of other schemas never join in. Keys come from pg_catalog: information_schema
+// hides the constraints of tables on which the login holds no more than SELECT, and it
+// links a foreign key's columns to the referenced ones only through the constraint's
+// name, which other tables may share, and not by their place in the key.
+
+using catalogfields::ForEachRow;
+using catalogfields::Size;
+using catalogfields::Trimmed;
+
+namespace {
+
+// A value as a string literal. A value holding a backslash becomes an escape string
+// (E'...'), which reads a doubled backslash as one whatever standard_conforming_strings
+// says, so no server setting can let the value end its literal early.
+std::string Literal(const std::string& value)
+{
+    if (value.find('\\') == std::string::npos)
+        return QuoteSqlLiteral(dtPostgreSql, value);
+    std::string literal = "E'";
+    for (char c : value) {
+        literal += c;
+        if (c == '\\' || c == '\'')
+            literal += c;
+    }
+    return literal + "'";
+}
+
+// The table `tableName` of `schema` as pg_class t joined to its pg_namespace n.
+std::string TableCondition(const std::string& schema, const std::string& tableName)
+{
+    return "t.relname = " + Literal(tableName) + " AND n.nspname = " + Literal(schema);
+}
+
+}  // namespace
+
+TQdPostgresMetadata::TQdPostgresMetadata(TQdDbConnectionInfo& info) : info_(info)
+{
+    info_.SetDbType(dtPostgreSql);
+}
+
+std::unique_ptr<TStringList> TQdPostgresMetadata::GetSchemas()
+{
+    auto schemas = std::make_unique<TStringList>();
+    ForEachRow(info_, "select schema_name from information_schema.schemata",
+               [&](const TQdQuery& query) { schemas->Add(query.Fields(0).AsString()); });
+    return schemas;
+}
+
+std::unique_ptr<TStringList> TQdPostgresMetadata::GetTablenames(const std::string& schema)
+{
+    auto names = std::make_unique<TStringList>();
+    ForEachRow(info_,
+               "SELECT table_name FROM information_schema.tables WHERE table_schema=" + Literal(schema) +
+                   " AND table_type <> 'VIEW'",
+               [&](const TQdQuery& query) { names->Add(Trimmed(query.Fields(0))); });
+    return names;
+}
+
+std::unique_ptr<TStringList> TQdPostgresMetadata::GetPrimaryKeys(const std::string& schema,
+                                                                 const std::string& tableName)
+{
+    auto keys = std::make_unique<TStringList>();
+    ForEachRow(info_,
+               "SELECT a.attname AS column_name "
+               "FROM pg_catalog.pg_constraint c "
+               "JOIN pg_catalog.pg_class t ON t.oid = c.conrelid "
+               "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
+               "CROSS JOIN LATERAL unnest(c.conkey) WITH ORDINALITY AS k(attnum, position) "
+               "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.attnum "
+               "WHERE c.contype = 'p' AND " + TableCondition(schema, tableName) + " ORDER BY k.position",
+               [&](const TQdQuery& query) { keys->Add(Trimmed(query.Fields(0))); });
+    return keys;
+}
+
+std::unique_ptr<TQdForeignKeys> TQdPostgresMetadata::GetForeignKeys(const std::string& schema,
+                                                                     const std::string& tableName)
+{
+    // unnest of both column arrays at once pairs the n-th referencing column with the
+    // n-th referenced one. Constraints are numbered as they are made, so the keys come
+    // in the order the table declares them.
+    auto keys = std::make_unique<TQdForeignKeys>();
+    ForEachRow(info_,
+               "SELECT c.conname AS constraint_name, n.nspname AS \"SCHEMA\", t.relname AS \"TABLE_NAME\", "
+               "a.attname AS \"COLUMN_NAME\", fn.nspname AS \"FOREIGN_SCHEMA\", ft.relname AS \"FOREIGN_TABLE_NAME\", "
+               "fa.attname AS \"FOREIGN_COLUMN_NAME\" "
+               "FROM pg_catalog.pg_constraint c "
+               "JOIN pg_catalog.pg_class t ON t.oid = c.conrelid "
+               "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
+               "JOIN pg_catalog.pg_class ft ON ft.oid = c.confrelid "
+               "JOIN pg_catalog.pg_namespace fn ON fn.oid = ft.relnamespace "
+               "CROSS JOIN LATERAL unnest(c.conkey, c.confkey) WITH ORDINALITY AS k(attnum, foreign_attnum, position) "
+               "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.attnum "
+               "JOIN pg_catalog.pg_attribute fa ON fa.attrelid = c.confrelid AND fa.attnum = k.foreign_attnum "
+               "WHERE c.contype = 'f' AND " + TableCondition(schema, tableName) +
+                   " ORDER BY c.oid, k.position",
+               [&](const TQdQuery& query) {
+                   TQdForeignKey& key = keys->Add();
+                   key.ConstraintName = Trimmed(query.FieldByName("CONSTRAINT_NAME"));
+                   key.Schema = Trimmed(query.FieldByName("SCHEMA"));
+                   key.TableName = Trimmed(query.FieldByName("TABLE_NAME"));
+                   key.ColumnName = Trimmed(query.FieldByName("COLUMN_NAME"));
+                   key.ForeignSchema = Trimmed(query.FieldByName("FOREIGN_SCHEMA"));
+                   key.ForeignTableName = Trimmed(query.FieldByName("FOREIGN_TABLE_NAME"));
+                   key.ForeignColumnName = Trimmed(query.FieldByName("FOREIGN_COLUMN_NAME"));
+               });
+    return keys;
+}
+
+std::unique_ptr<TQdColumns> TQdPostgresMetadata::GetColumns(const std::string& schema, const std::string& tableName)
+{
+    auto columns = std::make_unique<TQdColumns>();
+    ForEachRow(info_,
+               "select column_name,  data_type,  character_maximum_length max_length,  numeric_precision "
+               "data_precision,  numeric_scale data_scale,  (case when IS_NULLABLE='YES' then 1 else 0 end) "
+               "allow_null  from information_schema.columns   where TABLE_NAME=" + Literal(tableName) +
+                   " and TABLE_SCHEMA=" + Literal(schema) + " order by ordinal_position",
+               [&](const TQdQuery& query) {
+                   TQdColumn& column = columns->Add();
+                   column.ColumnName = Trimmed(query.FieldByName("COLUMN_NAME"));
+                   column.DataType = Trimmed(query.FieldByName("DATA_TYPE"));
+                   column.MaxLength = Size(query.FieldByName("MAX_LENGTH"));
+                   column.Precision = Size(query.FieldByName("DATA_PRECISION"));
+                   column.Scale = Size(query.FieldByName("DATA_SCALE"));
+                   column.AllowNull = query.FieldByName("ALLOW_NULL").AsBoolean();
+               });
+    return columns;
+}
+
+std::unique_ptr<TQdIndexes> TQdPostgresMetadata::GetIndexes(const std::string& schema, const std::string& tableName)
+{
+    // indkey in key order; ANY(indkey) would give the columns in table order instead.
+    // Expression columns (attnum 0) have no attribute and are left out.
+    auto indexes = std::make_unique<TQdIndexes>();
+    ForEachRow(info_,
+               " select i.relname as index_name, a.attname as column_name, '' as \"DESCEND\" "
+               "from pg_catalog.pg_index ix "
+               "join pg_catalog.pg_class t on t.oid = ix.indrelid "
+               "join pg_catalog.pg_namespace n on n.oid = t.relnamespace "
+               "join pg_catalog.pg_class i on i.oid = ix.indexrelid "
+               "cross join lateral unnest(ix.indkey) with ordinality as k(attnum, position) "
+               "join pg_catalog.pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
+               "where t.relkind = 'r' and " + TableCondition(schema, tableName) + " order by i.relname, k.position",
+               [&](const TQdQuery& query) {
+                   TQdIndex& index = indexes->Add();
+                   index.IndexName = Trimmed(query.FieldByName("INDEX_NAME"));
+                   index.ColumnName = Trimmed(query.FieldByName("COLUMN_NAME"));
+                   index.Descend = Trimmed(query.FieldByName("DESCEND"));
+               });
+    return indexes;
+}
+
+std::unique_ptr<TQdTriggers> TQdPostgresMetadata::GetTriggers(const std::string& schema, const std::string& tableName)
+{
+    auto triggers = std::make_unique<TQdTriggers>();
+    ForEachRow(info_,
+               "SELECT trigger_schema as trigger_Owner, trigger_name,event_manipulation as trigger_event, "
+               "action_statement trigger_body, '' trigger_status   FROM information_schema.triggers  "
+               "WHERE event_object_table=" + Literal(tableName) + " AND event_object_schema=" + Literal(schema),
+               [&](const TQdQuery& query) {
+                   TQdTrigger& trigger = triggers->Add();
+                   trigger.Owner = Trimmed(query.FieldByName("TRIGGER_OWNER"));
+                   trigger.Name = Trimmed(query.FieldByName("TRIGGER_NAME"));
+                   trigger.Body = Trimmed(query.FieldByName("TRIGGER_BODY"));
+                   trigger.Event = Trimmed(query.FieldByName("TRIGGER_EVENT"));
+                   trigger.Status = Trimmed(query.FieldByName("TRIGGER_STATUS"));
+               });
+    return triggers;
+}
+
+std::unique_ptr<TStringList> TQdPostgresMetadata::GetProcedureNames(const std::string& schema)
+{
+    auto names = std::make_unique<TStringList>();
+    ForEachRow(info_,
+               "select routine_name  from information_schema.routines  where (routine_type = 'FUNCTION'  OR "
+               "routine_type = 'PROCEDURE' ) and routine_catalog=" + Literal(info_.Database()) +
+                   " and routine_schema=" + Literal(schema),
+               [&](const TQdQuery& query) { names->Add(query.Fields(0).AsString()); });
+    return names;
+}
+
+std::unique_ptr<TQdProcedureParams> TQdPostgresMetadata::GetProcedureParams(const std::string& procedureName)
+{
+    // A routine's specific name is its name with a number appended (calc_16412), so the
+    // routine is found by its own name through information_schema.routines.
+    auto params = std::make_unique<TQdProcedureParams>();
+    ForEachRow(info_,
+               "SELECT p.Parameter_name PARAM_NAME, p.DATA_TYPE,  p.CHARACTER_MAXIMUM_LENGTH MAX_LENGTH, "
+               "p.PARAMETER_MODE PARAM_TYPE  FROM   INFORMATION_SCHEMA.PARAMETERS p  "
+               "JOIN INFORMATION_SCHEMA.ROUTINES r ON r.SPECIFIC_CATALOG = p.SPECIFIC_CATALOG "
+               "AND r.SPECIFIC_SCHEMA = p.SPECIFIC_SCHEMA AND r.SPECIFIC_NAME = p.SPECIFIC_NAME  "
+               "WHERE r.ROUTINE_NAME=" + Literal(procedureName) + " AND r.ROUTINE_CATALOG=" +
+                   Literal(info_.Database()) + " AND r.ROUTINE_SCHEMA=" + Literal(info_.Schema()) +
+                   " ORDER BY p.SPECIFIC_NAME, p.ORDINAL_POSITION",
+               [&](const TQdQuery& query) {
+                   TQdProcedureParam& param = params->Add();
+                   param.ParamName = Trimmed(query.FieldByName("PARAM_NAME"));
+                   param.DataType = Trimmed(query.FieldByName("DATA_TYPE"));
+                   param.MaxLength = Size(query.FieldByName("MAX_LENGTH"));
+                   param.ParamType = Trimmed(query.FieldByName("PARAM_TYPE"));
+               });
+    return params;
+}
+
+std::string TQdPostgresMetadata::GetProcedureText(const std::string& procedureName)
+{
+    TQdQuery query(info_);
+    query.Open("select routine_definition  from information_schema.routines  where (routine_type = 'FUNCTION'  OR "
+               "routine_type = 'PROCEDURE' ) and routine_catalog=" + Literal(info_.Database()) +
+               " and routine_schema=" + Literal(info_.Schema()) + " AND routine_name=" + Literal(procedureName));
+    if (query.Eof() || query.Fields(0).IsNull())
+        return {};
+    return query.Fields(0).AsString();
+}
+
+std::unique_ptr<TStringList> TQdPostgresMetadata::GetCatalogNames()
+{
+    RecordCatalogFailure({});
+    auto names = std::make_unique<TStringList>();
+    TQdDbConnectionInfo copy(true);
+    copy.Assign(info_);
+    // The caller keeps what was read; the failure stays known, so that a list that could
+    // not be read is not taken for a server without databases.
+    try {
+        copy.SetDatabase("postgres");
+        TQdQuery query(copy);
+        query.Open("SELECT datname FROM pg_database WHERE datistemplate = false;");
+        for (; !query.Eof(); query.Next())
+            names->Add(query.Fields(0).AsString());
+    } catch (const std::exception& failure) {
+        RecordCatalogFailure(*failure.what() ? failure.what() : "The list of databases could not be read");
+    }
+    return names;
+}

@@ -1,0 +1,204 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ImportRun.h"
+#include "QdDbType.h"
+#include "ServerDescriptions.h"
+#include "SqliteTestDatabase.h"
+#include "TestServers.h"
+
+namespace {
+
+using importtest::ImportRun;
+using importtest::ReadRows;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+using testsupport::SqliteTestDatabase;
+
+const testsupport::ServerSettings& ServerOf(TQdDatabaseType kind)
+{
+    switch (kind) {
+    case dtPostgreSql: return testsupport::PostgreSql();
+    case dtMySql: return testsupport::MariaDb();
+    default: return testsupport::Firebird();
+    }
+}
+
+// One database per server kind for the whole run; every test uses tables of its own.
+const std::string& DatabaseOf(TQdDatabaseType kind)
+{
+    static std::map<TQdDatabaseType, std::string> databases;
+    auto found = databases.find(kind);
+    if (found == databases.end()) {
+        std::string database = kind == dtPostgreSql ? testsupport::NewPostgreSqlDatabase("import")
+                               : kind == dtMySql    ? testsupport::NewMariaDbDatabase("import")
+                                                    : testsupport::NewFirebirdDatabase("import");
+        found = databases.emplace(kind, database).first;
+    }
+    return found->second;
+}
+
+std::unique_ptr<TQdDbConnectionInfo> Describe(TQdDatabaseType kind, TQdDatabaseEngineType engine = deSqlDB)
+{
+    return testsupport::DescribeServer(kind, ServerOf(kind), DatabaseOf(kind), engine);
+}
+
+void RunSql(TQdDatabaseType kind, const std::vector<std::string>& statements)
+{
+    testsupport::RunOnServer(kind, ServerOf(kind), DatabaseOf(kind), statements);
+}
+
+size_t CommittedRows(TQdDatabaseType kind, const std::string& table)
+{
+    return ReadRows(Describe(kind), "SELECT 1 FROM " + QuoteIdentifier(kind, table)).size();
+}
+
+struct ServerRun {
+    const char* name;
+    TQdDatabaseType kind;
+    TQdDatabaseEngineType engine;
+    bool applyEachRow;
+};
+void PrintTo(const ServerRun& run, std::ostream* out) { *out << run.name; }
+
+// Firebird 3 names have at most 31 characters.
+std::string TableOf(const ServerRun& run)
+{
+    return std::string("people_") + (run.engine == deSqlDB ? "sqldb" : "zeos") + (run.applyEachRow ? "_each" : "_once");
+}
+
+const ServerRun kServerRuns[] = {
+    {"PostgresSqlDbEachRow", dtPostgreSql, deSqlDB, true},  {"PostgresSqlDbOneTransaction", dtPostgreSql, deSqlDB, false},
+    {"PostgresZeosEachRow", dtPostgreSql, deZeos, true},    {"PostgresZeosOneTransaction", dtPostgreSql, deZeos, false},
+    {"MariaDbSqlDbEachRow", dtMySql, deSqlDB, true},        {"MariaDbSqlDbOneTransaction", dtMySql, deSqlDB, false},
+    {"MariaDbZeosEachRow", dtMySql, deZeos, true},          {"MariaDbZeosOneTransaction", dtMySql, deZeos, false},
+    {"FirebirdSqlDbEachRow", dtFirebirdd, deSqlDB, true},   {"FirebirdSqlDbOneTransaction", dtFirebirdd, deSqlDB, false},
+    {"FirebirdZeosEachRow", dtFirebirdd, deZeos, true},     {"FirebirdZeosOneTransaction", dtFirebirdd, deZeos, false},
+};
+
+class ServerCopyRun : public ::testing::TestWithParam<ServerRun> {};
+
+// From an SQLite file into a server table that refuses a duplicate key, a value longer
+// than its column and a NULL for a column that requires a value: those rows are listed
+// as failed, the others arrive, and the destination holds exactly the listed rows, while
+// the run goes on (rows committed one by one) and afterwards.
+TEST_P(ServerCopyRun, RecordsEveryRefusedRowAndCopiesTheOthers)
+{
+    const TQdDatabaseType kind = GetParam().kind;
+    const std::string table = TableOf(GetParam());
+    const std::string quoted = QuoteIdentifier(kind, table);
+    RunSql(kind, {"CREATE TABLE " + quoted + " (" + QuoteIdentifier(kind, "id") + " INTEGER NOT NULL PRIMARY KEY, " +
+               QuoteIdentifier(kind, "name") + " VARCHAR(5) NOT NULL)"});
+    SqliteTestDatabase sourceFile;
+    sourceFile.Run({"CREATE TABLE people (id INTEGER, name VARCHAR(20))",
+                    "INSERT INTO people VALUES (1, 'ann'), (2, 'bob'), (1, 'dup'), (3, 'toolong'), (4, NULL),"
+                    " (5, 'eve')"});
+    const auto source = sourceFile.Describe();
+    const auto destination = Describe(kind, GetParam().engine);
+
+    ImportRun run(*source, "people", *destination, table);
+    run.Map("id", "id").Map("name", "name");
+    run.Importer().SetOnProgress([&](int32_t, int32_t) {
+        EXPECT_EQ(CommittedRows(kind, table), GetParam().applyEachRow ? run.ImportedRows().size() : 0u);
+    });
+    run.Importer().Execute(GetParam().applyEachRow);
+
+    const std::string insert = "INSERT INTO " + table + "(id,name) VALUES ";
+    EXPECT_THAT(run.ImportedRows(), ElementsAre(insert + "('1','ann')", insert + "('2','bob')", insert + "('5','eve')"));
+    EXPECT_THAT(run.ErrorRows(),
+                ElementsAre(insert + "('1','dup')", insert + "('3','toolong')", insert + "('4',NULL)"));
+    EXPECT_THAT(ReadRows(Describe(kind), "SELECT * FROM " + quoted + " ORDER BY 1"),
+                ElementsAre("1|ann", "2|bob", "5|eve"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyRun, ::testing::ValuesIn(kServerRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Namesakes in other schemas (databases, on MariaDB) are never read in place of the
+// chosen table.
+TEST(ServerCopySource, ReadsTheTableOfTheChosenSchema)
+{
+    RunSql(dtPostgreSql, {"CREATE SCHEMA north", "CREATE SCHEMA south",
+                       "CREATE TABLE public.stock (place VARCHAR(10))", "INSERT INTO public.stock VALUES ('public')",
+                       "CREATE TABLE north.stock (place VARCHAR(10))", "INSERT INTO north.stock VALUES ('north')",
+                       "CREATE TABLE south.stock (place VARCHAR(10))", "INSERT INTO south.stock VALUES ('south')"});
+    const std::string otherDatabase = testsupport::NewMariaDbDatabase("import_other");
+    RunSql(dtMySql, {"CREATE TABLE stock (place VARCHAR(10))", "INSERT INTO stock VALUES ('connected')"});
+    testsupport::RunOnServer(dtMySql, testsupport::MariaDb(), otherDatabase,
+                             {"CREATE TABLE stock (place VARCHAR(10))", "INSERT INTO stock VALUES ('other')"});
+
+    struct Case {
+        TQdDatabaseType kind;
+        std::string connectionSchema;
+        std::string tableSchema;
+        std::string expected;
+    };
+    const Case cases[] = {{dtPostgreSql, "", "south", "south"},
+                          {dtPostgreSql, "north", "", "north"},
+                          {dtPostgreSql, "north", "south", "south"},
+                          {dtMySql, "", otherDatabase, "other"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        SqliteTestDatabase destinationFile;
+        destinationFile.Run({"CREATE TABLE stock (place VARCHAR(10))"});
+        const auto source = Describe(c.kind);
+        source->SetSchema(c.connectionSchema);
+        const auto destination = destinationFile.Describe();
+        ImportRun run(*source, "stock", *destination, "stock");
+        run.SourceTable().Schema = c.tableSchema;
+        run.Map("place", "place");
+        run.Importer().Execute(true);
+        EXPECT_THAT(ReadRows(destinationFile.Describe(), "SELECT place FROM stock"), ElementsAre(c.expected));
+    }
+}
+
+class ServerCopyCommit : public ::testing::TestWithParam<TQdDatabaseEngineType> {};
+
+// A constraint checked only at COMMIT: committing each row refuses only the row that
+// breaks it; a run in one transaction loses all its rows, and says so first.
+TEST_P(ServerCopyCommit, ARefusedCommitIsReportedAndNoRowIsListedAsImportedThatIsNotThere)
+{
+    const std::string suffix = GetParam() == deSqlDB ? "sqldb" : "zeos";
+    SqliteTestDatabase sourceFile;
+    sourceFile.Run({"CREATE TABLE src (id INTEGER)", "INSERT INTO src VALUES (1), (2), (2), (3)"});
+    const auto source = sourceFile.Describe();
+    const auto destination = Describe(dtPostgreSql, GetParam());
+
+    for (bool applyEachRow : {true, false}) {
+        SCOPED_TRACE(applyEachRow ? "each row" : "one transaction");
+        const std::string table = "deferred_" + suffix + (applyEachRow ? "_each" : "_once");
+        RunSql(dtPostgreSql, {"CREATE TABLE " + table + " (id INTEGER, CONSTRAINT " + table +
+                           "_unique UNIQUE (id) DEFERRABLE INITIALLY DEFERRED)"});
+        ImportRun run(*source, "src", *destination, table);
+        run.Map("id", "id");
+        run.Importer().Execute(applyEachRow);
+
+        const std::string insert = "INSERT INTO " + table + "(id) VALUES ";
+        if (applyEachRow) {
+            EXPECT_THAT(run.ImportedRows(),
+                        ElementsAre(insert + "('1')", insert + "('2')", insert + "('3')"));
+            EXPECT_THAT(run.ErrorRows(), ElementsAre(insert + "('2')"));
+            EXPECT_EQ(CommittedRows(dtPostgreSql, table), 3u);
+        } else {
+            EXPECT_THAT(run.ImportedRows(), IsEmpty());
+            ASSERT_EQ(run.ErrorRows().size(), 5u);
+            EXPECT_THAT(run.ErrorRows()[0], StartsWith("ERROR APPLY/COMMIT: "));
+            EXPECT_THAT(run.ErrorRows()[0], HasSubstr(table + "_unique"));
+            EXPECT_EQ(run.ErrorRows()[3], insert + "('2')");
+            EXPECT_EQ(CommittedRows(dtPostgreSql, table), 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerCopyCommit, ::testing::Values(deSqlDB, deZeos),
+                         [](const auto& info) { return std::string(info.param == deSqlDB ? "SqlDb" : "Zeos"); });
+
+}  // namespace
