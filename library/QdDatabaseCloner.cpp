@@ -1,0 +1,352 @@
+#include "QdDatabaseCloner.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "QdCatalog.h"
+#include "QdClonerNames.h"
+#include "QdClonerTypes.h"
+#include "QdDbConnectionInfo.h"
+#include "QdTableInfo.h"
+#include "data/Errors.h"
+#include "data/StringList.h"
+#include "sqldb/SqlDb.h"
+#include "zeos/Zeos.h"
+
+namespace {
+
+const char kLineBreak[] = "\r\n";
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator)
+{
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i > 0 ? separator : "") + parts[i];
+    return text;
+}
+
+std::string Delimited(const std::string& name, char open, char close)
+{
+    std::string text(1, open);
+    for (char c : name) {
+        text += c;
+        if (c == close)
+            text += c;
+    }
+    return text + close;
+}
+
+// One foreign key: its column pairs in order.
+struct ForeignKey {
+    std::string constraintName;  // the source's; empty when it gave none
+    std::string referencedTable;
+    std::vector<const TQdImportedKeyInfo*> pairs;
+};
+
+// The table model holds one entry per column pair; pairs of one named constraint form
+// one key. An entry without a constraint name is a key of its own.
+std::vector<ForeignKey> GroupForeignKeys(const TQdImportedKeyInfos& keys)
+{
+    std::vector<ForeignKey> groups;
+    for (int i = 0; i < keys.Count(); ++i) {
+        const TQdImportedKeyInfo& pair = keys[i];
+        ForeignKey* group = nullptr;
+        if (!pair.ConstraintName.empty())
+            for (ForeignKey& candidate : groups)
+                if (candidate.constraintName == pair.ConstraintName &&
+                    candidate.referencedTable == pair.ForeignTableName())
+                    group = &candidate;
+        if (!group)
+            group = &groups.emplace_back(ForeignKey{pair.ConstraintName, pair.ForeignTableName(), {}});
+        group->pairs.push_back(&pair);
+    }
+    return groups;
+}
+
+// "fk_<table>_<referenced table>", with "_2", "_3", ... for further keys of the table to
+// the same referenced table, so that every table's key names differ from every other's.
+std::vector<std::string> ForeignKeyNames(const std::string& table, const std::vector<ForeignKey>& keys)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        int sameReference = 1;
+        for (std::size_t j = 0; j < i; ++j)
+            if (keys[j].referencedTable == keys[i].referencedTable)
+                ++sameReference;
+        names.push_back("fk_" + table + "_" + keys[i].referencedTable +
+                        (sameReference > 1 ? "_" + std::to_string(sameReference) : std::string()));
+    }
+    return names;
+}
+
+bool OneOf(TQdDatabaseType kind, std::initializer_list<TQdDatabaseType> kinds)
+{
+    for (TQdDatabaseType k : kinds)
+        if (k == kind)
+            return true;
+    return false;
+}
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The source's own type name with the column's size, for a copy that keeps the types.
+std::string SourceColumnType(const TQdFieldInfo& field)
+{
+    const std::string type = LowerAscii(field.FieldType);
+    if ((type == "varchar" || type == "nvarchar" || type == "varchar2" || type == "nvarchar2" ||
+         type == "character varying") &&
+        field.Length > 0)
+        return field.FieldType + "(" + std::to_string(field.Length) + (type == "varchar2" ? " char" : "") + ")";
+    if ((type == "decimal" || type == "numeric" || type == "number") && field.Precision > 0)
+        return field.FieldType + "(" + std::to_string(field.Precision) + "," +
+               std::to_string(field.Scale > 0 ? field.Scale : 0) + ")";
+    return field.FieldType;
+}
+
+std::string FieldNameInSql(TQdDatabaseType kind, const TQdFieldInfo& field)
+{
+    return ModelNameInSql(kind, field.GetQuotedFieldName(kind), field.FieldName);
+}
+
+const char kCreateProperty[] = "CreateNewDatabase";
+
+bool IsCreateLine(const std::string& line)
+{
+    const std::string name = line.substr(0, line.find('='));
+    return name.size() == sizeof kCreateProperty - 1 &&
+           LowerAscii(name) == LowerAscii(kCreateProperty);
+}
+
+// Switches the Zeos connection's AutoCommit on for the lifetime of the object, so that
+// CREATE DATABASE runs outside a transaction, and back to what it was afterwards.
+class ZeosAutoCommitOn {
+public:
+    explicit ZeosAutoCommitOn(const TQdDbConnectionInfo& info)
+        : connection_(info.DbEngineType() == deZeos ? info.ZeosConnection() : nullptr)
+    {
+        if (!connection_)
+            return;
+        previous_ = connection_->AutoCommit();
+        connection_->SetAutoCommit(true);
+    }
+    ~ZeosAutoCommitOn()
+    {
+        if (connection_)
+            connection_->SetAutoCommit(previous_);
+    }
+    ZeosAutoCommitOn(const ZeosAutoCommitOn&) = delete;
+    ZeosAutoCommitOn& operator=(const ZeosAutoCommitOn&) = delete;
+
+private:
+    std::shared_ptr<TZConnection> connection_;
+    bool previous_ = false;
+};
+
+}  // namespace
+
+TQdDatabaseCloner::TQdDatabaseCloner(TQdDbConnectionInfo& dbInfo, std::string databaseName)
+    : dbInfo_(&dbInfo), databaseName_(std::move(databaseName))
+{
+}
+
+std::string TQdDatabaseCloner::GetFieldTypeName(TFieldType type) const
+{
+    return ClonedTypeName(dbInfo_->DbType(), type);
+}
+
+std::string TQdDatabaseCloner::WrapIdentifier(const std::string& name) const
+{
+    switch (dbInfo_->DbType()) {
+    case dtMsSql: return Delimited(name, '[', ']');
+    case dtOracle:
+    case dtSQLite:
+    case dtFirebirdd: return Delimited(name, '"', '"');
+    case dtMySql: return Delimited(name, '`', '`');
+    case dtPostgreSql: return NameInSql(dtPostgreSql, name);
+    default: return {};
+    }
+}
+
+std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool createConstraints,
+                                              bool translateTypes) const
+{
+    const TQdDatabaseType kind = dbInfo_->DbType();
+    const std::string& tableName = table.Tablename();
+    std::string s = "CREATE TABLE " + WrapIdentifier(tableName) + " (";
+
+    const TQdFieldInfos& fields = table.AllFields();
+    const std::vector<std::string> types = translateTypes ? ClonedColumnTypes(kind, fields) : std::vector<std::string>();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const TQdFieldInfo& field = fields[i];
+        if (translateTypes)
+            s += FieldNameInSql(kind, field) + " " + types[i];
+        else
+            s += WrapIdentifier(field.FieldName) + " " + SourceColumnType(field);
+        if (!field.AllowNull)
+            s += " NOT NULL";
+        s += i + 1 < fields.Count() ? "," : " ";
+    }
+
+    const TQdFieldInfos& keys = table.PrimaryKeys();
+    if (table.HasPrimaryKeys()) {
+        if (OneOf(kind, {dtOracle, dtMySql, dtSQLite, dtFirebirdd}))
+            s += ",";
+        if (OneOf(kind, {dtOracle, dtMySql, dtFirebirdd}))
+            s += " CONSTRAINT " + NameInSql(kind, FitConstraintName(kind, tableName + "_PK")) + " ";
+        if (kind != dtPostgreSql) {
+            s += " PRIMARY KEY (";
+            for (int i = 0; i < keys.Count(); ++i)
+                s += FieldNameInSql(kind, keys[i]) + (i + 1 < keys.Count() ? "," : " ");
+            s += " )";
+        }
+    }
+
+    if (kind == dtPostgreSql) {
+        s += std::string(" )") + ";" + kLineBreak;
+        if (table.HasPrimaryKeys()) {
+            std::vector<std::string> keyNames;
+            for (int i = 0; i < keys.Count(); ++i)
+                keyNames.push_back(NameInSql(kind, keys[i].FieldName));
+            const std::string constraint = FitConstraintName(kind, tableName + "_" + keys[0].FieldName);
+            s += " ALTER TABLE ONLY " + NameInSql(kind, tableName) + " ADD CONSTRAINT " + NameInSql(kind, constraint) +
+                 " PRIMARY KEY (" + Joined(keyNames, ",") + ");" + kLineBreak;
+        }
+    }
+
+    if (createConstraints) {
+        const std::vector<ForeignKey> foreignKeys = GroupForeignKeys(table.ImportedKeys());
+        const std::vector<std::string> constraintNames = ForeignKeyNames(tableName, foreignKeys);
+        for (std::size_t k = 0; k < foreignKeys.size(); ++k) {
+            const ForeignKey& key = foreignKeys[k];
+            std::vector<std::string> columns;
+            std::vector<std::string> referenced;
+            for (const TQdImportedKeyInfo* pair : key.pairs) {
+                if (OneOf(kind, {dtPostgreSql, dtWebService})) {
+                    columns.push_back(QuoteIdentifier(kind, pair->ColumnName));
+                    referenced.push_back(QuoteIdentifier(kind, pair->ForeignColumnName));
+                } else {
+                    columns.push_back(ModelNameInSql(kind, pair->GetQuotedColumnName(kind), pair->ColumnName));
+                    referenced.push_back(kind == dtSQLite ? NameInSql(kind, pair->ForeignColumnName)
+                                                          : ModelNameInSql(kind, pair->GetQuotedForeignColumnName(kind),
+                                                                           pair->ForeignColumnName));
+                }
+            }
+            const std::string referencedTable = NameInSql(kind, key.referencedTable);
+
+            if (OneOf(kind, {dtOracle, dtMySql, dtSQLite, dtFirebirdd}))
+                s += ",";
+            if (OneOf(kind, {dtMsSql, dtOracle, dtMySql, dtFirebirdd}))
+                s += " CONSTRAINT " + QuoteIdentifier(kind, FitConstraintName(kind, constraintNames[k])) +
+                     " FOREIGN KEY (" + Joined(columns, ",") + ") " + " REFERENCES " + referencedTable + "(" +
+                     Joined(referenced, ",") + ") ";
+            else if (kind == dtSQLite)
+                s += " FOREIGN KEY(" + Joined(columns, ",") + ") REFERENCES " + referencedTable + "(" +
+                     Joined(referenced, ",") + ")";
+            else
+                s += kLineBreak + std::string(" ALTER TABLE ") + NameInSql(kind, tableName) + " ADD FOREIGN KEY (" +
+                     Joined(columns, ",") + ") " + " REFERENCES " + referencedTable + "(" + Joined(referenced, ",") +
+                     ");";
+        }
+    }
+
+    if (kind != dtPostgreSql)
+        s += ")";
+    if (kind == dtMySql)
+        s += ";";
+    return s;
+}
+
+void TQdDatabaseCloner::CloneTable(const TQdTableInfo& table, bool createConstraints, bool translateTypes)
+{
+    const TQdDatabaseType kind = dbInfo_->DbType();
+    if (kind == dtWebService)
+        throw EDatabaseError("Tables cannot be created on a web-service destination");
+    if (GetFieldTypeName(ftInteger).empty())
+        throw EDatabaseError("Tables cannot be created on a destination of unknown kind " +
+                             std::to_string(static_cast<int>(kind)));
+    ExecuteSql(GenerateScript(table, createConstraints, translateTypes), *dbInfo_);
+}
+
+void TQdDatabaseCloner::CreateDatabase()
+{
+    const TQdDatabaseType kind = dbInfo_->DbType();
+    if (DatabaseExists(*dbInfo_, databaseName_))
+        return;
+    const ZeosAutoCommitOn autoCommit(*dbInfo_);
+    switch (kind) {
+    case dtMsSql:
+    case dtMySql:
+    case dtPostgreSql: CreateDatabaseOnServer(kind); break;
+    case dtFirebirdd: CreateFirebirdDatabase(); break;
+    default: break;
+    }
+}
+
+void TQdDatabaseCloner::CreateDatabaseOnServer(TQdDatabaseType kind)
+{
+    TQdDbConnectionInfo& info = *dbInfo_;
+    const std::string name = QuoteIdentifier(kind, databaseName_);
+    {
+        // A connection of its own, committing each statement: CREATE DATABASE is refused
+        // inside a transaction. It reaches the server as the description does.
+        TQdDbConnectionInfo creator(true);
+        creator.Assign(info);
+        creator.SetPort(info.Port());
+        creator.SetLibraryLocation(info.LibraryLocation());
+        creator.ApplyConnectionParams();
+        creator.SqlConnection()->Transaction().Options = {stoUseImplicit};
+        // MariaDB's own default character set is latin1, which cannot hold most text.
+        creator.ExecuteDirect("CREATE DATABASE " + name + (kind == dtMySql ? " CHARACTER SET utf8mb4" : ""));
+    }
+    if (kind == dtPostgreSql) {
+        info.Close();
+        info.SetDatabase(databaseName_);
+        info.Open();
+    } else {
+        ExecuteSql("USE " + name, info);
+    }
+    info.SetDatabase(databaseName_);
+}
+
+void TQdDatabaseCloner::CreateFirebirdDatabase()
+{
+    TQdDbConnectionInfo& info = *dbInfo_;
+    TStringList* properties = info.Properties();
+    if (!properties)
+        throw EDatabaseError("Cannot create the Firebird database: the connection description has no driver objects");
+
+    // The driver creates the file on connecting when its properties hold this line. It
+    // carries the password, so it is taken out again once the connection is made (or
+    // has failed): a later reconnection must neither create the file again nor keep the
+    // password in the properties. The other lines stay: SQLdb keeps the port among them.
+    const TStringList kept = *properties;
+    const auto literal = [](const std::string& value) { return QuoteSqlLiteral(dtFirebirdd, value); };
+    TStringList create;
+    for (const std::string& line : kept)
+        if (!IsCreateLine(line))
+            create.Add(line);
+    create.Add(std::string(kCreateProperty) + "=CREATE DATABASE " + literal(info.Database()) + " USER " +
+               literal(info.Username()) + " PASSWORD " + literal(info.Password()) +
+               " PAGE_SIZE 4096 DEFAULT CHARACTER SET UTF8");
+    info.SetProperties(create);
+    try {
+        info.Close();
+        info.Open();
+    } catch (...) {
+        info.SetProperties(kept);
+        throw;
+    }
+    info.SetProperties(kept);
+}
+
+void TQdDatabaseCloner::Rollback()
+{
+    dbInfo_->Rollback();
+}

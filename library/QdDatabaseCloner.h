@@ -1,0 +1,60 @@
+#pragma once
+#include <string>
+
+#include "QdDatabaseTypes.h"
+#include "data/FieldType.h"
+
+class TQdDbConnectionInfo;
+class TQdTableInfo;
+
+// Creates tables, and missing databases, on a destination connection: the CREATE TABLE
+// text of a table description in the destination's dialect (types from
+// QdClonerTypes.h, names by the rules of QdClonerNames.h), with NOT NULL, the primary
+// key and, on request, one constraint per foreign key.
+//
+// The destination description decides the dialect at every call; it is not owned and
+// must outlive the cloner.
+class TQdDatabaseCloner {
+public:
+    // `databaseName` is the database CreateDatabase makes, unquoted.
+    TQdDatabaseCloner(TQdDbConnectionInfo& dbInfo, std::string databaseName);
+
+    TQdDbConnectionInfo& DbInfo() const { return *dbInfo_; }
+    const std::string& DatabaseName() const { return databaseName_; }
+
+    // The destination's type name for `type` (ClonedTypeName): the name that the script
+    // gives a length, or a precision and scale, where the column has them.
+    std::string GetFieldTypeName(TFieldType type) const;
+
+    // The name as written after CREATE TABLE (and for columns when types are not
+    // translated): [] for SQL Server, "" for Oracle, SQLite and Firebird, `` for MySQL;
+    // PostgreSQL bare where the name can stand bare (NameInSql), quoted otherwise;
+    // empty for the web service.
+    std::string WrapIdentifier(const std::string& name) const;
+
+    // The CREATE TABLE text for `table`; PostgreSQL's holds the key and foreign keys as
+    // ALTER TABLE statements after it, each ended by ";" and a line break. With
+    // `translateTypes` false the columns keep their source type names. Changes nothing.
+    std::string GenerateScript(const TQdTableInfo& table, bool createConstraints, bool translateTypes) const;
+
+    // Runs GenerateScript's text on the destination; the server's error passes on.
+    // Raises EDatabaseError for a web-service destination, where no table can be made.
+    void CloneTable(const TQdTableInfo& table, bool createConstraints, bool translateTypes);
+
+    // Creates DatabaseName on the destination server unless it exists (SQL Server,
+    // MySQL and PostgreSQL, which then leave the description on it; Firebird creates the
+    // file the description names in Database). Other kinds create nothing. Every
+    // failure passes on.
+    void CreateDatabase();
+
+    // Ends the destination's transaction after a failed CREATE, on either engine, so
+    // that the next statement is not refused by an aborted transaction.
+    void Rollback();
+
+private:
+    void CreateDatabaseOnServer(TQdDatabaseType kind);
+    void CreateFirebirdDatabase();
+
+    TQdDbConnectionInfo* dbInfo_;
+    std::string databaseName_;
+};

@@ -1,0 +1,100 @@
+// Cloning tables into PostgreSQL, MariaDB and Firebird, and copying rows into them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ClonerModels.h"
+#include "EveryTypeTable.h"
+#include "QdCatalog.h"
+#include "QdDatabaseCloner.h"
+#include "QdQuery.h"
+#include "ServerCases.h"
+#include "data/Field.h"
+#include "data/StringList.h"
+
+namespace {
+
+using clonertest::kEveryType;
+using clonertest::ServerCase;
+using ::testing::IsEmpty;
+
+class CloneToServer : public ::testing::TestWithParam<ServerCase> {};
+
+TEST_P(CloneToServer, CreatesATableThatHoldsEveryValueOfTheSource)
+{
+    clonertest::EveryTypeSource source;
+    const auto info = clonertest::ConnectNewDatabase(GetParam(), "clone");
+    TQdDatabaseCloner cloner(*info, "");
+    cloner.CloneTable(source.Table(), true, true);
+
+    // The copy reaches the mixed-case table and columns through quoted names.
+    clonertest::CopyRows(source.Info(), *info, kEveryType);
+    EXPECT_THAT(clonertest::DifferingValues(source.Info(), *info, kEveryType), IsEmpty());
+
+    const struct {
+        const char* column;
+        TFieldType type;
+    } types[] = {{"Stamp", ftDateTime}, {"Born", ftDate},     {"Alarm", ftTime},     {"Ratio", ftFloat},
+                 {"Amount", ftFMTBcd},  {"Fine", ftFMTBcd},   {"Counter", ftLargeint}, {"Active", ftBoolean},
+                 {"Data", ftBlob},      {"Notes", ftMemo}};
+    for (const auto& expected : types)
+        EXPECT_EQ(clonertest::ProbedType(*info, kEveryType, expected.column), expected.type) << expected.column;
+    TQdQuery probe(*info);
+    probe.Open(GetLimitedFieldSelect(info->DbType(), info->Schema(), kEveryType, "Amount", 1));
+    EXPECT_EQ(probe.Fields(0).Scale(), 4);
+}
+
+// A composite key referenced by two tables: one constraint per key, named apart.
+TEST_P(CloneToServer, CreatesCompositeForeignKeysOfSeveralTablesToOneParent)
+{
+    TQdTableInfos tables;
+    const TQdTableInfo& customers = clonermodels::AddTable(
+        tables, "Customers",
+        {{"Region", ftInteger, 0, true, true}, {"Number", ftInteger, 0, true, true}, {"Name", ftString, 40}});
+    std::vector<const TQdTableInfo*> children;
+    for (const char* name : {"Orders", "Invoices"})
+        children.push_back(&clonermodels::AddTable(
+            tables, name, {{"Id", ftInteger, 0, true, true}, {"Region", ftInteger}, {"Number", ftInteger}},
+            {{"Region", "Customers", "Region", "FK_CUSTOMER"}, {"Number", "Customers", "Number", "FK_CUSTOMER"}}));
+
+    const auto info = clonertest::ConnectNewDatabase(GetParam(), "fkeys");
+    TQdDatabaseCloner cloner(*info, "");
+    cloner.CloneTable(customers, true, true);
+    for (const TQdTableInfo* child : children)
+        cloner.CloneTable(*child, true, true);
+
+    const TQdDatabaseType kind = info->DbType();
+    const auto q = [kind](const std::string& name) { return QuoteIdentifier(kind, name); };
+    ExecuteSql("INSERT INTO " + q("Customers") + " (" + q("Region") + "," + q("Number") + ") VALUES (1, 2)", *info);
+    ExecuteSql("INSERT INTO " + q("Orders") + " (" + q("Id") + "," + q("Region") + "," + q("Number") + ") VALUES (1, 1, 2)",
+               *info);
+    EXPECT_ANY_THROW(ExecuteSql("INSERT INTO " + q("Invoices") + " (" + q("Id") + "," + q("Region") + "," + q("Number") +
+                                    ") VALUES (1, 2, 1)",
+                                *info));
+}
+
+// The clone run rolls back after a failure and goes on with the next table.
+TEST_P(CloneToServer, GoesOnWithTheNextTableAfterAFailedCreate)
+{
+    TQdTableInfos models;
+    const TQdTableInfo& parent = clonermodels::AddTable(models, "Parents", {{"Id", ftInteger, 0, true, true}});
+    const TQdTableInfo& child = clonermodels::AddTable(
+        models, "Children", {{"Id", ftInteger, 0, true, true}, {"ParentId", ftInteger}}, {{"ParentId", "Parents", "Id"}});
+
+    const auto info = clonertest::ConnectNewDatabase(GetParam(), "failed");
+    TQdDatabaseCloner cloner(*info, "");
+    EXPECT_ANY_THROW(cloner.CloneTable(child, true, true));  // its parent is not there yet
+    cloner.Rollback();
+    cloner.CloneTable(parent, true, true);
+    // Nothing of the failed attempt is left behind to refuse it now.
+    cloner.CloneTable(child, true, true);
+    const std::unique_ptr<TStringList> tables = GetTablenames(*info);
+    std::vector<std::string> names;
+    for (const std::string& name : *tables)
+        names.push_back(name);
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("Children", "Parents"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CloneToServer, ::testing::ValuesIn(clonertest::kServerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
