@@ -60,10 +60,12 @@ protected:
                 Integer("CustomerId") + ", " + Integer("AccountId") + ", " + Integer("CategoryId") + ", " +
                 Text("AreaCode", 10) + " NOT NULL, " + Integer("TagId") + ", " + Integer("ParentId") + ", " +
                 Q("Placed") + " " + kind().dateType + ", " + Q("Amount") + " DECIMAL(10,2), " + Q("Photo") + " " +
-                kind().blobType + ", " + Text("Notes", 200) + ", " + ForeignKey("CustomerId", "Customer", "Id") +
-                ", " + ForeignKey("AccountId", "Account", "Id") + ", " + ForeignKey("CategoryId", "Category", "Id") +
-                ", " + ForeignKey("AreaCode", "Region", "Code") + ", " + ForeignKey("TagId", "Tag", "Id") + ", " +
-                ForeignKey("ParentId", "Orders", "Id") + ")",
+                kind().blobType + ", " + Text("Notes", 200) + ", " + ForeignKey("fk1_customer", "CustomerId", "Customer", "Id") +
+                ", " + ForeignKey("fk2_account", "AccountId", "Account", "Id") + ", " +
+                ForeignKey("fk3_category", "CategoryId", "Category", "Id") + ", " +
+                ForeignKey("fk4_region", "AreaCode", "Region", "Code") + ", " +
+                ForeignKey("fk5_tag", "TagId", "Tag", "Id") + ", " + ForeignKey("fk6_parent", "ParentId", "Orders", "Id") +
+                ")",
         });
     }
 
@@ -74,14 +76,15 @@ protected:
         return Q(column) + " VARCHAR(" + std::to_string(length) + ")";
     }
     std::string Integer(const std::string& column) const { return Q(column) + " " + kind().integerType; }
-    std::string ForeignKey(const std::string& column, const std::string& table, const std::string& foreignColumn) const
+    std::string ForeignKey(const std::string& constraint, const std::string& column, const std::string& table,
+                           const std::string& foreignColumn) const
     {
-        return kind().foreignKey(column, table, foreignColumn);
+        return kind().foreignKey(constraint, column, table, foreignColumn);
     }
 
     TQdTableInfo& Load(const std::string& table, bool indexesAndTriggers = false)
     {
-        return tables->AddTable("callers_schema", table, indexesAndTriggers);
+        return tables->AddTable(kind().callerSchema, table, indexesAndTriggers);
     }
 
     std::unique_ptr<builderkinds::KindDatabase> database;
@@ -98,7 +101,7 @@ TEST_P(TableBuilder, NamesTheTableAndStoresBothSelects)
     EXPECT_EQ(orders.TableAlias, "o");
     EXPECT_EQ(orders.Name, "Orders");
     EXPECT_EQ(orders.TableNameAsControlName, "Orders");
-    EXPECT_EQ(orders.Schema, kind().kind == dtSQLite ? "" : "callers_schema");
+    EXPECT_EQ(orders.Schema, kind().kind == dtSQLite ? "" : kind().callerSchema);
     EXPECT_EQ(orders.SQL(), "SELECT * FROM " + Q("Orders"));
     EXPECT_EQ(orders.Query()->SQL()->Text(), orders.SQL() + "\r\n");
     EXPECT_EQ(orders.Query()->GetDataset()->Name(), "OrdersData");
@@ -147,7 +150,9 @@ TEST_P(TableBuilder, ClassifiesEveryColumnInTheReadersOrder)
         TQdControlType control;
         bool reference;
     };
-    for (const Expected& e : std::vector<Expected>{{"Id", ctNumeric, false},
+    // An ftAutoInc key is none of the numeric field types, so it gets a text box.
+    const TQdControlType keyControl = kind().reportsAutoIncrement ? ctTextBox : ctNumeric;
+    for (const Expected& e : std::vector<Expected>{{"Id", keyControl, false},
                                                    {"CustomerId", ctComboBox, true},
                                                    {"AreaCode", ctComboBox, true},
                                                    {"TagId", ctComboBox, true},
@@ -166,14 +171,14 @@ TEST_P(TableBuilder, ClassifiesEveryColumnInTheReadersOrder)
     }
     const TQdFieldInfo& id = *orders.FieldInfoByName("Id");
     EXPECT_TRUE(id.IsPrimaryKey);
-    EXPECT_EQ(id.DataType, kind().integerField);
+    EXPECT_EQ(id.DataType, kind().reportsAutoIncrement ? ftAutoInc : kind().integerField);
     EXPECT_EQ(orders.FieldInfoByName("TagId")->DataType, kind().integerField);
     EXPECT_EQ(orders.FieldInfoByName("Notes")->DataType, kind().textField);
     EXPECT_EQ(orders.FieldInfoByName("Notes")->Length, 200);
     EXPECT_EQ(orders.FieldInfoByName("AreaCode")->Length, 10);
     EXPECT_TRUE(orders.FieldInfoByName("Notes")->AllowNull);
     EXPECT_FALSE(orders.FieldInfoByName("AreaCode")->AllowNull);
-    EXPECT_EQ(orders.FieldInfoByName("Notes")->FieldType, "varchar");
+    EXPECT_EQ(orders.FieldInfoByName("Notes")->FieldType, kind().textTypeName);
     EXPECT_EQ(orders.FieldInfoByName("Notes")->CSharpType, "string");
 
     if (kind().reportsAutoIncrement) {
@@ -218,7 +223,9 @@ TEST_P(TableBuilder, ChoosesTheDisplayColumnOfEveryReferencedTable)
     }
 }
 
-// A probe that the server rejects drops its column and nothing else.
+// A probe that the server rejects drops its column and nothing else: on PostgreSQL the
+// failed probe aborts the transaction, and the column after it and the next table are
+// read only because the builder rolls it back.
 TEST_P(TableBuilder, ColumnWhoseProbeFailsIsLeftOut)
 {
     database->Run({"INSERT INTO " + Q("Region") + " VALUES ('N', 'North')",
@@ -231,6 +238,10 @@ TEST_P(TableBuilder, ColumnWhoseProbeFailsIsLeftOut)
     EXPECT_NE(broken.SQLForDisplay.find("    b." + Q("Code") + ",\r\n    b." + Q("Title") + "\r\n"),
               std::string::npos)
         << broken.SQLForDisplay;
+
+    TQdTableInfo& region = Load("Region");
+    EXPECT_EQ(FieldNames(region.AllFields()), (std::vector<std::string>{"Code", "Title"}));
+    EXPECT_EQ(FieldNames(region.PrimaryKeys()), std::vector<std::string>{"Code"});
 }
 
 TEST_P(TableBuilder, TableWithoutPrimaryKeyOrColumnsIsStillDescribed)
@@ -241,6 +252,13 @@ TEST_P(TableBuilder, TableWithoutPrimaryKeyOrColumnsIsStillDescribed)
     EXPECT_EQ(FieldNames(log.Fields()), (std::vector<std::string>{"Message", "Level"}));
     EXPECT_EQ(log.SQLForDisplay.substr(0, 9), "SELECT \r\n");
 
+    if (kind().missingTableRaises) {
+        EXPECT_ANY_THROW(Load("Nowhere"));
+        ASSERT_EQ(tables->Count(), 2);  // the description added first stays
+        EXPECT_EQ((*tables)[1].Tablename(), "Nowhere");
+        EXPECT_EQ((*tables)[1].AllFields().Count(), 0);
+        return;
+    }
     TQdTableInfo& nowhere = Load("Nowhere");
     EXPECT_EQ(nowhere.AllFields().Count(), 0);
     EXPECT_EQ(nowhere.SQL(), "SELECT * FROM " + Q("Nowhere"));
@@ -266,8 +284,9 @@ TEST_P(TableBuilder, DerivedNamesOfAwkwardTableAndColumnNames)
 
 TEST_P(TableBuilder, IndexesAndTriggersOnlyOnRequest)
 {
-    database->Run({"CREATE INDEX ix_orders_amount ON " + Q("Orders") + " (" + Q("Amount") + ")",
-                   kind().trigger("tr_orders", "Orders")});
+    std::vector<std::string> statements = kind().trigger("tr_orders", "Orders");
+    statements.push_back("CREATE INDEX ix_orders_amount ON " + Q("Orders") + " (" + Q("Amount") + ")");
+    database->Run(statements);
     TQdTableInfo& plain = Load("Orders");
     EXPECT_EQ(plain.Indexes().Count(), 0);
     EXPECT_EQ(plain.Triggers().Count(), 0);
