@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Starts the test servers, runs the insert benchmark against them and stops them again.
+#   bench/query_insert/run.sh <build dir> [--rows N] [--kinds ...] [--engines ...]
+# e.g. run.sh build --rows 5000 --kinds sqlite,postgresql   for a quick check
+set -euo pipefail
+
+build=${1:?usage: run.sh <build dir> [benchmark options]}
+shift
+servers="$build/tests/support/tabulon_test_servers"
+bench="$build/bench/query_insert/tabulon_bench_query_insert"
+for program in "$servers" "$bench"; do
+  [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
+done
+
+state=$(mktemp -d "${TMPDIR:-/tmp}/tabulon-bench-servers-XXXXXX")
+trap '"$servers" stop "$state"; rm -rf "$state"' EXIT
+"$servers" start "$state"
+
+export TABULON_TEST_SERVERS="$state"
+"$bench" "$@"
