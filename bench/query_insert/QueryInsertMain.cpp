@@ -33,7 +33,7 @@ struct Options {
     std::vector<std::string> kinds = BenchKindNames();
     std::vector<TQdDatabaseEngineType> engines = {deSqlDB, deZeos};
     int rounds = 1;
-    std::string scratch;  // where the SQLite file goes; empty: a new temporary folder
+    std::string scratch;  // where the SQLite file goes; empty: the system's temporary folder
 };
 
 std::vector<std::string> SplitList(const std::string& text) {
@@ -231,10 +231,11 @@ bool RunKind(const std::string& name, const Options& options) {
 
 int main(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
-    std::filesystem::path scratch = options.scratch;
-    if (scratch.empty())
-        scratch = std::filesystem::temp_directory_path() / ("tabulon-bench-" + std::to_string(std::random_device{}()));
-    scratch /= "query_insert-" + std::to_string(std::random_device{}());
+    // A folder of this run's own, inside the one given, so that removing it afterwards
+    // never touches anything else.
+    const std::filesystem::path parent =
+        options.scratch.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(options.scratch);
+    const std::filesystem::path scratch = parent / ("tabulon-bench-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(scratch);
     options.scratch = scratch.string();
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Starts the test servers, runs the insert benchmark against them and stops them again.
-#   bench/query_insert/run.sh <build dir> [--rows N] [--kinds ...] [--engines ...]
-# e.g. run.sh build --rows 5000 --kinds sqlite,postgresql   for a quick check
+#   bench/query_insert/run.sh <build dir> [--rows N] [--rounds R] [--kinds ...] [--engines ...]
+#                             [--scratch DIR]
+# e.g. run.sh build --rows 5000 --kinds sqlite,postgresql   for a quick check, or
+#      run.sh build --rounds 3 --scratch /dev/shm           for the full run with the SQLite
+#      file in memory, where each commit's flush to disk no longer hides the query's cost
 set -euo pipefail
 
 build=${1:?usage: run.sh <build dir> [benchmark options]}
