@@ -1,70 +1,30 @@
 #pragma once
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <memory>
-#include <ostream>
 #include <string>
-#include <vector>
 
+#include "../DriverTestSupport.h"
 #include "PostgreSqlDriver.h"
-#include "TestServers.h"
-
-// Values in failure messages, cut short: some cases hold a megabyte.
-inline void PrintTo(const TVariant& value, std::ostream* out) {
-    std::string text = value.IsNull() ? "NULL" : value.ToString();
-    if (text.size() > 120) text = text.substr(0, 120) + "... (" + std::to_string(text.size()) + " bytes)";
-    *out << "[type " << static_cast<int>(value.Type()) << "] " << text;
-}
 
 namespace pgtest {
 
+struct Server {
+    static const testsupport::ServerSettings& Settings() { return testsupport::PostgreSql(); }
+    static std::string NewDatabase() { return testsupport::NewPostgreSqlDatabase("pgdrv"); }
+    static std::unique_ptr<drivers::Connection> CreateConnection() { return drivers::postgresql::CreateConnection(); }
+};
+
 inline drivers::ConnectParams Params(const std::string& database) {
-    const testsupport::ServerSettings& server = testsupport::PostgreSql();
-    drivers::ConnectParams params;
-    params.host = server.host;
-    params.port = server.port;
-    params.database = database;
-    params.user = server.user;
-    params.password = server.password;
-    return params;
+    return drivertest::ParamsFor(Server::Settings(), database);
 }
 
 inline std::unique_ptr<drivers::Connection> Open(const std::string& database) {
-    auto connection = drivers::postgresql::CreateConnection();
+    auto connection = Server::CreateConnection();
     connection->Open(Params(database));
     return connection;
 }
 
-inline std::vector<std::vector<TVariant>> Rows(drivers::Connection& connection, const std::string& sql) {
-    auto result = connection.Execute(sql);
-    std::vector<std::vector<TVariant>> rows;
-    std::vector<TVariant> row;
-    while (result->Next(row)) rows.push_back(row);
-    return rows;
-}
-
-inline TVariant Scalar(drivers::Connection& connection, const std::string& sql) {
-    auto rows = Rows(connection, sql);
-    if (rows.size() != 1 || rows[0].size() != 1) throw std::runtime_error("not one value: " + sql);
-    return rows[0][0];
-}
-
-// A test suite with its own database and an open connection to it.
-class PgTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { database_ = new std::string(testsupport::NewPostgreSqlDatabase("pgdrv")); }
-    static void TearDownTestSuite() {
-        delete database_;
-        database_ = nullptr;
-    }
-    void SetUp() override { db = Open(*database_); }
-
-    static const std::string& Database() { return *database_; }
-    std::unique_ptr<drivers::Connection> db;
-
-private:
-    static inline std::string* database_ = nullptr;
-};
+using drivertest::Rows;
+using drivertest::Scalar;
+using PgTest = drivertest::DriverTest<Server>;
 
 }  // namespace pgtest
