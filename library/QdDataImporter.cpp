@@ -9,6 +9,7 @@
 #include "data/DataSet.h"
 #include "data/Errors.h"
 #include "data/Field.h"
+#include "engine/DriverDataSet.h"
 
 namespace {
 
@@ -198,6 +199,10 @@ void TQdDataImporter::OpenDestinationRow()
 {
     destinationQuery_->Open(destinationSelect_);
     destinationBound_ = false;
+    // The rows posted are on the server; keeping them would make a large copy hold the
+    // whole table in memory. The last stays, for its text in the report.
+    if (auto* rows = dynamic_cast<TDriverDataSet*>(destinationQuery_->GetDataset()))
+        rows->SetKeepsPostedRows(false);
     if (!HasOpenDataset(*destinationQuery_))
         throw EDatabaseError("The destination connection has no access engine to write rows with");
 }

@@ -14,6 +14,13 @@ namespace {
     throw EDatabaseError("The query's connection description has no driver objects");
 }
 
+// The post and delete handler the query installs: a type of its own, so that the query
+// can tell its handler from one a user of the query put in its place.
+struct ApplyUpdatesOf {
+    TQdQuery* query;
+    void operator()(TDataSet&) const { query->ApplyUpdates(); }
+};
+
 }  // namespace
 
 TQdQuery::TQdQuery(TQdDbConnectionInfo& info)
@@ -28,7 +35,7 @@ TQdQuery::TQdQuery(TQdDbConnectionInfo& info)
     sqlQuery_->PacketRecords = -1;
     sqlQuery_->MaxIndexesCount = 100;
 
-    const TDataSet::Event applyUpdates = [this](TDataSet&) { ApplyUpdates(); };
+    const TDataSet::Event applyUpdates = ApplyUpdatesOf{this};
     for (TDataSet* dataset : {static_cast<TDataSet*>(zeosQuery_.get()), static_cast<TDataSet*>(sqlQuery_.get()),
                               static_cast<TDataSet*>(bufferDataset_.get())}) {
         dataset->AfterPost = applyUpdates;
@@ -244,9 +251,8 @@ void TQdQuery::ApplyUpdates()
 {
     switch (ActiveRoute()) {
     case Route::SqlDb: {
-        TSQLConnector& connector = RequireSqlConnection();
-        sqlQuery_->ApplyUpdates();
-        connector.Transaction().CommitRetaining();
+        RequireSqlConnection();
+        sqlQuery_->ApplyUpdatesAndCommitRetaining();
         break;
     }
     case Route::Zeos: {
@@ -268,8 +274,25 @@ void TQdQuery::Post()
 {
     if (info_.DbType() == dtWebService)
         throw EDatabaseError("Rows cannot be posted to a web-service connection: the service takes no row changes");
-    if (TDataSet* dataset = EngineDataset())
+    TDataSet* dataset = EngineDataset();
+    if (!dataset)
+        return;
+    if (dataset == zeosQuery_.get() && ZeosPostIsCommittedAtOnce())
+        zeosQuery_->PostAndCommit();
+    else
         dataset->Post();
+}
+
+// With its own post handler in place on a Zeos connection that does not commit by
+// itself, the query commits every post as soon as it is made: the row's INSERT may then
+// take the commit along.
+bool TQdQuery::ZeosPostIsCommittedAtOnce() const
+{
+    const std::shared_ptr<TZConnection>& connection = info_.ZeosConnection();
+    if (!connection || !connection->Connected() || connection->AutoCommit())
+        return false;
+    const auto* handler = zeosQuery_->AfterPost.target<ApplyUpdatesOf>();
+    return handler && handler->query == this;
 }
 
 TStringList* TQdQuery::SQL()

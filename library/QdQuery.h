@@ -99,6 +99,7 @@ private:
     TDataSet* EngineDataset() const;
     TDataSet* DatasetOf(Route route) const;
     TDataSet& RequireDataset() const;
+    bool ZeosPostIsCommittedAtOnce() const;
     void FetchTableRows();
 
     // Rebind to the description's current driver objects (see the class comment).

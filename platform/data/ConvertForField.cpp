@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "data/Errors.h"
 #include "data/Field.h"
@@ -68,7 +69,55 @@ TVariant Convert(const TVariant& value, TFieldType type) {
     return value;
 }
 
+// Whether `value` is already what a `type` column stores, so that converting it would
+// only rebuild or copy it. Integers for the narrower integer types still have their
+// range checked.
+bool HasStorageForm(const TVariant& value, TFieldType type) {
+    switch (type) {
+    case ftUnknown:
+        return true;
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftMemo:
+    case ftWideMemo:
+    case ftGuid:
+        return value.Type() == TVarType::Text;
+    case ftLargeint:
+    case ftAutoInc:
+        return value.Type() == TVarType::Integer;
+    case ftBoolean:
+        return value.Type() == TVarType::Boolean;
+    case ftFloat:
+    case ftCurrency:
+        return value.Type() == TVarType::Float;
+    case ftBCD:
+    case ftFMTBcd:
+        return value.Type() == TVarType::Decimal;
+    case ftDate:
+        return value.Type() == TVarType::Date;
+    case ftTime:
+        return value.Type() == TVarType::Time;
+    case ftDateTime:
+    case ftTimeStamp:
+        return value.Type() == TVarType::DateTime;
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftOraBlob:
+        return value.Type() == TVarType::Bytes;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
+
+TVariant ConvertForField(TVariant&& value, TFieldType type, const std::string& fieldName) {
+    if (value.IsNull() || HasStorageForm(value, type)) return std::move(value);
+    return ConvertForField(static_cast<const TVariant&>(value), type, fieldName);
+}
 
 TVariant ConvertForField(const TVariant& value, TFieldType type, const std::string& fieldName) {
     if (value.IsNull()) return value;

@@ -7,12 +7,6 @@
 
 namespace {
 
-std::string LowerAscii(const std::string& s) {
-    std::string lower = s;
-    for (char& c : lower) c = textscan::LowerAscii(c);
-    return lower;
-}
-
 bool IsValidIdentifier(const std::string& name) {
     auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
     if (name.empty() || !isLetter(name.front())) return false;
@@ -75,8 +69,16 @@ TField& TDataSet::Fields(int index) const {
 }
 
 TField* TDataSet::FindField(const std::string& name) const {
-    auto it = fieldIndex_.find(LowerAscii(name));
-    return it == fieldIndex_.end() ? nullptr : fields_[static_cast<size_t>(it->second)].get();
+    size_t next = static_cast<size_t>(lastFound_ + 1);
+    if (next >= fields_.size()) next = 0;
+    if (next < fields_.size() && firstOfName_[next] && textscan::EqualsIgnoreCase(defs_[next].name, name)) {
+        lastFound_ = static_cast<int>(next);
+        return fields_[next].get();
+    }
+    auto it = fieldIndex_.find(name);
+    if (it == fieldIndex_.end()) return nullptr;
+    lastFound_ = it->second;
+    return fields_[static_cast<size_t>(it->second)].get();
 }
 
 TField& TDataSet::FieldByName(const std::string& name) const {
@@ -92,6 +94,7 @@ int TDataSet::RecordCount() const { return static_cast<int>(records_.size()); }
 int TDataSet::RecNo() const { return current_ + 1; }
 
 void TDataSet::ResetCursor() {
+    forgettable_ = -1;
     current_ = records_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = records_.empty();
@@ -100,6 +103,7 @@ void TDataSet::ResetCursor() {
 void TDataSet::SetRecNo(int recNo) {
     CheckActive();
     CheckBrowseMode();
+    forgettable_ = -1;
     if (records_.empty()) return;
     current_ = std::clamp(recNo, 1, RecordCount()) - 1;
     bof_ = eof_ = false;
@@ -117,6 +121,7 @@ void TDataSet::First() {
 void TDataSet::Last() {
     CheckActive();
     CheckBrowseMode();
+    forgettable_ = -1;
     current_ = RecordCount() - 1;
     bof_ = records_.empty();
     eof_ = true;
@@ -125,6 +130,7 @@ void TDataSet::Last() {
 void TDataSet::Next() {
     CheckActive();
     CheckBrowseMode();
+    forgettable_ = -1;
     if (current_ + 1 < RecordCount()) {
         ++current_;
         bof_ = false;
@@ -136,6 +142,7 @@ void TDataSet::Next() {
 void TDataSet::Prior() {
     CheckActive();
     CheckBrowseMode();
+    forgettable_ = -1;
     if (current_ > 0) {
         --current_;
         eof_ = false;
@@ -146,7 +153,21 @@ void TDataSet::Prior() {
 
 // ---- changes ----
 
+void TDataSet::SetKeepsPostedInserts(bool keep) {
+    keepsPostedInserts_ = keep;
+    if (keep) forgettable_ = -1;
+}
+
+void TDataSet::ForgetPostedInsert() {
+    if (forgettable_ < 0) return;
+    records_.erase(records_.begin() + forgettable_);
+    if (current_ > forgettable_ || current_ >= RecordCount()) --current_;
+    forgettable_ = -1;
+    if (records_.empty()) ResetCursor();
+}
+
 void TDataSet::StartChange(TDataSetState state, int insertAt) {
+    forgettable_ = -1;
     editBuffer_ = state == TDataSetState::dsEdit ? records_[static_cast<size_t>(current_)]
                                                  : std::vector<TVariant>(fields_.size());
     insertAt_ = insertAt;
@@ -157,12 +178,14 @@ void TDataSet::StartChange(TDataSetState state, int insertAt) {
 void TDataSet::Insert() {
     CheckActive();
     CheckBrowseMode();
+    ForgetPostedInsert();
     StartChange(TDataSetState::dsInsert, std::max(current_, 0));
 }
 
 void TDataSet::Append() {
     CheckActive();
     CheckBrowseMode();
+    ForgetPostedInsert();
     StartChange(TDataSetState::dsInsert, RecordCount());
 }
 
@@ -181,6 +204,7 @@ void TDataSet::Post() {
         DoPostInsert(editBuffer_);
         current_ = std::min(insertAt_, RecordCount());
         records_.insert(records_.begin() + current_, std::move(editBuffer_));
+        if (!keepsPostedInserts_) forgettable_ = current_;
     } else if (state_ == TDataSetState::dsEdit) {
         DoPostEdit(current_, editBuffer_);
         records_[static_cast<size_t>(current_)] = std::move(editBuffer_);
@@ -214,6 +238,7 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
+    forgettable_ = -1;
     Cancel();
     if (records_.empty()) throw EDatabaseError("Cannot delete from an empty dataset");
     DoDelete(current_);
@@ -239,7 +264,7 @@ const TVariant& TDataSet::CurrentValue(int fieldIndex) const {
     return records_[static_cast<size_t>(current_)][static_cast<size_t>(fieldIndex)];
 }
 
-void TDataSet::SetCurrentValue(int fieldIndex, TVariant value) {
+void TDataSet::SetCurrentValue(int fieldIndex, TVariant&& value) {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         throw EDatabaseError("Dataset not in edit or insert mode");
     if (fieldIndex < 0 || fieldIndex >= FieldCount())
@@ -261,11 +286,13 @@ void TDataSet::SetFieldDefs(const std::vector<TFieldDef>& defs) {
     ClearRecords();
     fields_.clear();
     fieldIndex_.clear();
+    firstOfName_.clear();
+    lastFound_ = -1;
     defs_ = defs;
     fields_.reserve(defs_.size());
     for (size_t i = 0; i < defs_.size(); ++i) {
         fields_.push_back(std::make_unique<TField>(*this, static_cast<int>(i), defs_[i]));
-        fieldIndex_.emplace(LowerAscii(defs_[i].name), static_cast<int>(i));  // the first of a name wins
+        firstOfName_.push_back(fieldIndex_.emplace(defs_[i].name, static_cast<int>(i)).second);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/Field.h"
+#include "data/TextScan.h"
 
 // Records live in a deque: inserts before the current record (every insert through a
 // one-row query goes there) cost the same however many rows came before.
@@ -77,7 +78,7 @@ public:
 
     // Used by TField.
     const TVariant& CurrentValue(int fieldIndex) const;
-    void SetCurrentValue(int fieldIndex, TVariant value);
+    void SetCurrentValue(int fieldIndex, TVariant&& value);
 
 protected:
     // Open hook: define the fields (SetFieldDefs) and add the records (AppendRecord).
@@ -102,6 +103,9 @@ protected:
     void AdoptRecords(TRecords records);
     // Posts a pending change, or cancels it when no value was set.
     void CheckBrowseMode();
+    // With this off, a new record that was posted stays only until the next Insert or
+    // Append, which forgets it; moving to another record or changing one keeps it.
+    void SetKeepsPostedInserts(bool keep);
     // Whether the pending insert or edit set field `fieldIndex` (to NULL included), so
     // that an insert can leave the others to the table's defaults.
     bool FieldAssigned(int fieldIndex) const;
@@ -110,18 +114,26 @@ private:
     void CheckActive() const;
     void CheckRecordWidth(const std::vector<TVariant>& record) const;
     void StartChange(TDataSetState state, int insertAt);
+    void ForgetPostedInsert();
     void ResetCursor();
 
     std::string name_;
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<TFieldDef> defs_;
     std::vector<std::unique_ptr<TField>> fields_;
-    std::unordered_map<std::string, int> fieldIndex_;  // lower-case name -> first field of it
+    // Name -> the first field of that name, in any letter case.
+    std::unordered_map<std::string, int, textscan::HashIgnoreCase, textscan::EqualIgnoreCase> fieldIndex_;
+    std::vector<bool> firstOfName_;  // per field: no earlier field has its name
+    // Code that fills or reads a record names its fields in order, so the field after
+    // the last one found is tried before the map.
+    mutable int lastFound_ = -1;
     TRecords records_;
     std::vector<TVariant> editBuffer_;
     std::vector<bool> assigned_;  // per field, during an insert or edit
     int current_ = -1;       // index into records_, -1 when empty
     int insertAt_ = -1;
+    bool keepsPostedInserts_ = true;
+    int forgettable_ = -1;   // the posted new record the next insert forgets, -1: none
     bool eof_ = true;
     bool bof_ = true;
     int controlsDisabled_ = 0;

@@ -1,6 +1,7 @@
 #include "data/Field.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "data/DataSet.h"
 #include "data/Errors.h"
@@ -55,12 +56,21 @@ TBytes TField::AsBytes() const {
     return ReadAs(*this, [](const TVariant& v) { return v.ToBytes(); });
 }
 
-void TField::SetValue(const TVariant& value) {
+void TField::CheckWritable() const {
     TDataSetState state = dataSet_.State();
     if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
         throw EDatabaseError("Dataset not in edit or insert mode");
     if (def_.readOnly) throw EDatabaseError("Field \"" + def_.name + "\" cannot be modified");
+}
+
+void TField::SetValue(const TVariant& value) {
+    CheckWritable();
     dataSet_.SetCurrentValue(index_, ConvertForField(value, def_.dataType, def_.name));
+}
+
+void TField::SetValue(TVariant&& value) {
+    CheckWritable();
+    dataSet_.SetCurrentValue(index_, ConvertForField(std::move(value), def_.dataType, def_.name));
 }
 
 std::string TField::SaveToBytes() const { return Value().ToString(); }

@@ -49,7 +49,10 @@ public:
     TDateTime AsDateTime() const;
     TBytes AsBytes() const;
 
-    void SetValue(const TVariant& value);  // converts to DataType()
+    // Converts to DataType(). A value handed over (a temporary, std::move) that already
+    // has the field's storage form is stored as it is, without a copy.
+    void SetValue(const TVariant& value);
+    void SetValue(TVariant&& value);
     void SetAsString(const std::string& value) { SetValue(TVariant(value)); }
     void SetAsInteger(int64_t value) { SetValue(TVariant(value)); }
     void SetAsFloat(double value) { SetValue(TVariant(value)); }
@@ -61,11 +64,15 @@ public:
     void LoadFromBytes(const std::string& bytes);
 
 private:
+    void CheckWritable() const;
+
     TDataSet& dataSet_;
     int index_;
     TFieldDef def_;
 };
 
 // `value` converted to a column of type `type` (EConvertError on failure; the message
-// names `fieldName`). Shared by field assignment and driver parameter binding.
+// names `fieldName`). Shared by field assignment and driver parameter binding. A value
+// handed over that already has the column's storage form is moved into the result.
 TVariant ConvertForField(const TVariant& value, TFieldType type, const std::string& fieldName);
+TVariant ConvertForField(TVariant&& value, TFieldType type, const std::string& fieldName);

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // Small text helpers of the data classes; ASCII only, independent of the locale.
@@ -9,10 +12,44 @@ inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>
 
 inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        // Otherwise alike only as the two cases of one letter, which differ in bit 0x20.
+        const char lower = static_cast<char>(a[i] | 0x20);
+        if ((a[i] ^ b[i]) != 0x20 || lower < 'a' || lower > 'z') return false;
+    }
     return true;
 }
+
+// Hash and equality of names that differ only in ASCII letter case, for maps looked up
+// with a name as given (no lowered copy per look-up). The hash reads eight bytes at a
+// time with bit 0x20 set in each, which makes capitals and small letters alike (and a
+// few signs, which only costs a rare collision).
+struct HashIgnoreCase {
+    size_t operator()(std::string_view s) const {
+        constexpr uint64_t kCaseBits = 0x2020202020202020ull;
+        constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+        uint64_t hash = s.size() * kMultiplier;
+        size_t at = 0;
+        for (; at + 8 <= s.size(); at += 8) hash = Mix(hash, Load(s.data() + at, 8) | kCaseBits);
+        if (at < s.size()) hash = Mix(hash, Load(s.data() + at, s.size() - at) | kCaseBits);
+        return static_cast<size_t>(hash ^ (hash >> 32));
+    }
+
+private:
+    static uint64_t Load(const char* bytes, size_t count) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes, count);
+        return word;
+    }
+    static uint64_t Mix(uint64_t hash, uint64_t word) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        return hash ^ (hash >> 29);
+    }
+};
+struct EqualIgnoreCase {
+    bool operator()(std::string_view a, std::string_view b) const { return EqualsIgnoreCase(a, b); }
+};
 
 // <0, 0 or >0 as `a` sorts before, with or after `b` regardless of ASCII letter case.
 // Letters compare as capitals, so "_" and the other signs between "Z" and "a" sort

@@ -1,5 +1,6 @@
 #include "data/Variant.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -331,11 +332,40 @@ bool ScanTime(std::string_view s, size_t& pos, TTime& t) {
     return true;
 }
 
-std::string Pad(int value, int width) {
-    std::string s = std::to_string(value);
-    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
-    return s;
+// Writes `value` at `out` with zeros before it up to `width` characters; the end.
+// Dates and times are formatted for every value bound as text, so the texts are put
+// together in a buffer rather than from temporary strings.
+char* PutPadded(char* out, int value, int width) {
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (auto length = end - digits; length < width; ++length) *out++ = '0';
+    return std::copy(static_cast<const char*>(digits), end, out);
 }
+
+char* PutIsoDate(char* out, const TDate& d) {
+    out = PutPadded(out, d.year, 4);
+    *out++ = '-';
+    out = PutPadded(out, d.month, 2);
+    *out++ = '-';
+    return PutPadded(out, d.day, 2);
+}
+
+char* PutIsoTime(char* out, const TTime& t) {
+    out = PutPadded(out, t.hour, 2);
+    *out++ = ':';
+    out = PutPadded(out, t.minute, 2);
+    *out++ = ':';
+    out = PutPadded(out, t.second, 2);
+    if (t.microsecond != 0) {
+        *out++ = '.';
+        out = PutPadded(out, t.microsecond, 6);
+        while (out[-1] == '0') --out;  // the fraction has a digit other than 0
+    }
+    return out;
+}
+
+// Room for any date and time, whatever its numbers.
+constexpr size_t kIsoBufferSize = 128;
 
 }  // namespace
 
@@ -366,21 +396,20 @@ TDateTime ParseIsoDateTime(const std::string& text) {
 }
 
 std::string FormatIsoDate(const TDate& d) {
-    return Pad(d.year, 4) + "-" + Pad(d.month, 2) + "-" + Pad(d.day, 2);
+    char buffer[kIsoBufferSize];
+    return std::string(buffer, PutIsoDate(buffer, d));
 }
 
 std::string FormatIsoTime(const TTime& t) {
-    std::string s = Pad(t.hour, 2) + ":" + Pad(t.minute, 2) + ":" + Pad(t.second, 2);
-    if (t.microsecond != 0) {
-        std::string fraction = Pad(t.microsecond, 6);
-        fraction.erase(fraction.find_last_not_of('0') + 1);
-        s += "." + fraction;
-    }
-    return s;
+    char buffer[kIsoBufferSize];
+    return std::string(buffer, PutIsoTime(buffer, t));
 }
 
 std::string FormatIsoDateTime(const TDateTime& dt) {
-    return FormatIsoDate(dt.date) + " " + FormatIsoTime(dt.time);
+    char buffer[kIsoBufferSize];
+    char* out = PutIsoDate(buffer, dt.date);
+    *out++ = ' ';
+    return std::string(buffer, PutIsoTime(out, dt.time));
 }
 
 // ---- decimals ----

@@ -72,6 +72,11 @@ public:
     // Runs with `params` bound in order (NULL, text, bytes, exact decimals, dates ...).
     // Returns the affected row count.
     virtual int64_t Execute(const std::vector<TVariant>& params) = 0;
+    // Execute followed by the connection's Commit, sent in as few round trips as the
+    // server allows: a statement with nothing before it in its transaction may go as one
+    // auto-committed statement. When the statement fails nothing is committed and the
+    // transaction is left as a failing Execute leaves it. In auto-commit mode: Execute.
+    virtual int64_t ExecuteAndCommit(const std::vector<TVariant>& params) = 0;
 };
 
 class Connection {

@@ -48,6 +48,8 @@ void TDriverDataSet::DoClose() {
 
 TDriverDataSet::RowInsert TDriverDataSet::TakeAssignedValues(const std::vector<TVariant>& record) const {
     RowInsert row;
+    row.fields.reserve(record.size());
+    row.values.reserve(record.size());
     for (int i = 0; i < static_cast<int>(record.size()); ++i) {
         if (!FieldAssigned(i)) continue;
         row.fields.push_back(i);
@@ -63,7 +65,16 @@ void TDriverDataSet::DoPostInsert(const std::vector<TVariant>& record) {
     if (cachedUpdates_)
         cachedInserts_.push_back(std::move(row));
     else
-        Send(row);
+        Send(row, commitWithPost_);
+}
+
+void TDriverDataSet::PostAndCommit() {
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{commitWithPost_};
+    commitWithPost_ = true;
+    Post();
 }
 
 void TDriverDataSet::DoPostEdit(int, const std::vector<TVariant>&) {
@@ -74,12 +85,27 @@ void TDriverDataSet::DoDelete(int) { throw EDatabaseError("Cannot delete fetched
 
 void TDriverDataSet::ApplyCachedInserts() {
     while (!cachedInserts_.empty()) {
-        Send(cachedInserts_.front());
+        Send(cachedInserts_.front(), false);
         cachedInserts_.pop_front();
     }
 }
 
-void TDriverDataSet::Send(const RowInsert& row) {
+void TDriverDataSet::ApplyCachedInsertsAndCommit() {
+    if (cachedInserts_.size() == 1) {
+        Send(cachedInserts_.front(), true);
+        cachedInserts_.pop_front();
+        return;
+    }
+    ApplyCachedInserts();
+    CommitNative();
+}
+
+void TDriverDataSet::CommitNative() {
+    drivers::Connection& connection = NativeConnection();
+    if (!connection.AutoCommit()) connection.Commit();
+}
+
+void TDriverDataSet::Send(const RowInsert& row, bool commit) {
     drivers::Connection& connection = NativeConnection();
     if (!insertStatement_ || row.fields != insertFields_) {
         insertStatement_.reset();
@@ -90,7 +116,10 @@ void TDriverDataSet::Send(const RowInsert& row) {
         insertStatement_ = connection.Prepare(engine::BuildInsertSql(connection, targetTable_, columns));
         insertFields_ = row.fields;
     }
-    insertStatement_->Execute(row.values);
+    if (commit)
+        insertStatement_->ExecuteAndCommit(row.values);
+    else
+        insertStatement_->Execute(row.values);
 }
 
 int64_t TDriverDataSet::ExecuteStatement() {

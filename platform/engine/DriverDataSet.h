@@ -21,6 +21,11 @@ public:
     // The table new rows go to, as the SELECT names it; empty when rows cannot be inserted.
     const std::string& TargetTable() const { return targetTable_; }
 
+    // A dataset that only feeds new rows to its table (a copy's destination) need not
+    // keep them: with `keep` off, a posted row stays only until the next row is inserted.
+    // Rows waiting for ApplyCachedInserts hold a copy of their own.
+    void SetKeepsPostedRows(bool keep) { SetKeepsPostedInserts(keep); }
+
     // The native connection is about to close: drops everything prepared on it, and with
     // `closeDataSet` closes the dataset as well (its unsent rows are dropped).
     void ReleaseNative(bool closeDataSet);
@@ -35,6 +40,13 @@ protected:
     // Sends the waiting rows in the order they were posted. A row leaves the cache once the
     // server took it, so after a failure the failed row and those after it still wait.
     void ApplyCachedInserts();
+    // ApplyCachedInserts followed by the connection's commit. A single waiting row goes
+    // with its commit, in one round trip where the server allows it; on failure nothing
+    // is committed.
+    void ApplyCachedInsertsAndCommit();
+    // Post for a dataset without cached updates whose row is committed at once: the
+    // row's INSERT and the commit go together in the same way.
+    void PostAndCommit();
     // Runs the statement as one that returns no rows; the count of rows it affected.
     int64_t ExecuteStatement();
 
@@ -51,10 +63,12 @@ private:
     };
 
     RowInsert TakeAssignedValues(const std::vector<TVariant>& record) const;
-    void Send(const RowInsert& row);
+    void Send(const RowInsert& row, bool commit);
+    void CommitNative();
 
     std::string targetTable_;
     bool cachedUpdates_ = false;
+    bool commitWithPost_ = false;
     std::deque<RowInsert> cachedInserts_;
     std::unique_ptr<drivers::PreparedStatement> insertStatement_;
     std::vector<int> insertFields_;  // the fields insertStatement_ was prepared for

@@ -101,6 +101,9 @@ public:
 
     void ExecSQL();
     void ApplyUpdates();
+    // ApplyUpdates followed by CommitRetaining of the connection's transaction, with the
+    // commit sent together with the last row where the server allows.
+    void ApplyUpdatesAndCommitRetaining();
     int64_t RowsAffected() const;
 
 protected:

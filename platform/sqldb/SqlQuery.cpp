@@ -28,4 +28,11 @@ void TSQLQuery::ExecSQL() { rowsAffected_ = ExecuteStatement(); }
 
 void TSQLQuery::ApplyUpdates() { ApplyCachedInserts(); }
 
+void TSQLQuery::ApplyUpdatesAndCommitRetaining() {
+    const std::shared_ptr<TSQLConnector> connector = connector_.lock();
+    // Without a connection there is no transaction to commit.
+    if (!connector || !connector->Connected()) return ApplyUpdates();
+    ApplyCachedInsertsAndCommit();
+}
+
 int64_t TSQLQuery::RowsAffected() const { return rowsAffected_; }

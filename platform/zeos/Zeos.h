@@ -66,6 +66,8 @@ public:
     void ExecSQL();
     // Post has sent every row already; nothing waits.
     void ApplyUpdates() {}
+    // Post of a row that is committed right after: both go to the server together.
+    void PostAndCommit() { TDriverDataSet::PostAndCommit(); }
     int64_t RowsAffected() const;
 
 protected:

@@ -239,6 +239,41 @@ TEST_P(ServerConnection, FailingStatementCommitsNothingAndRaisesTheServersMessag
     EXPECT_EQ(CommittedCount(table), 2);
 }
 
+// A posted row goes to the server together with its commit; that must not commit
+// anything when the server refuses the row, nor when a handler of the query's user has
+// taken the place of the query's own.
+TEST_P(ServerConnection, PostCommitsItsRowButARefusedOneCommitsNothing)
+{
+    const std::string table = NewTable();
+    Execute(ItemsDdl(table));
+    auto info = Describe();
+    info->Open();
+    TQdQuery query(*info);
+    const std::string oneRow = "SELECT id, name FROM " + table;
+    auto post = [&](int id) {
+        query.Insert();
+        query.FieldByName("id").SetAsInteger(id);
+        query.FieldByName("name").SetAsString("row " + std::to_string(id));
+        query.Post();
+    };
+
+    query.Open(oneRow);
+    post(1);
+    post(2);
+    EXPECT_EQ(CommittedCount(table), 2);
+
+    info->ExecuteDirect("INSERT INTO " + table + " VALUES (3, 'pending')");
+    EXPECT_NE(Message([&] { post(1); }), "(nothing was raised)");
+    info->Rollback();
+    EXPECT_EQ(CommittedCount(table), 2);
+
+    query.Open(oneRow);
+    query.GetDataset()->AfterPost = [](TDataSet&) {};
+    post(4);
+    info->Rollback();
+    EXPECT_EQ(CommittedCount(table), 2);
+}
+
 TEST_P(ServerConnection, BadConnectionSettingsRaiseTheServersMessageAndCanBeCorrected)
 {
     if (IsSqlite())

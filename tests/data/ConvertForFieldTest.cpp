@@ -36,10 +36,20 @@ TEST(ConvertForField, GivesTheStorageFormOfEachType) {
         {TVariant(std::string("a\0b", 3)), ftBlob, TVariant(TBytes{std::string("a\0b", 3)})},
         {TVariant("x"), ftVarBytes, TVariant(TBytes{"x"})},
         {TVariant(1.5), ftUnknown, TVariant(1.5)},
+        // Already in the storage form: kept exactly, blanks, trailing zeros and NULs included.
+        {TVariant(" 007 "), ftFixedChar, TVariant(" 007 ")},
+        {TVariant(TDecimal{"-0.10"}), ftFMTBcd, TVariant(TDecimal{"-0.10"})},
+        {TVariant(TBytes{std::string("\0\xff", 2)}), ftBlob, TVariant(TBytes{std::string("\0\xff", 2)})},
+        {TVariant(TBytes{"b"}), ftUnknown, TVariant(TBytes{"b"})},
+        {TVariant(int64_t{INT64_MIN}), ftLargeint, TVariant(int64_t{INT64_MIN})},
+        {TVariant(TTime{23, 59, 59, 999999}), ftTime, TVariant(TTime{23, 59, 59, 999999})},
+        {TVariant(false), ftBoolean, TVariant(false)},
     };
     for (const auto& c : cases) {
         TVariant stored = ConvertForField(c.value, c.type, "F");
         EXPECT_EQ(stored, c.stored) << FieldTypeName(c.type) << " from " << c.value.ToString();
+        EXPECT_EQ(ConvertForField(TVariant(c.value), c.type, "F"), c.stored)
+            << "handed over: " << FieldTypeName(c.type) << " from " << c.value.ToString();
     }
 }
 
@@ -69,6 +79,7 @@ TEST(ConvertForField, RefusesWhatTheColumnCannotHoldNamingFieldAndValue) {
             EXPECT_NE(message.find("\"Amount\""), std::string::npos) << message;
             EXPECT_NE(message.find(c.value.ToString()), std::string::npos) << message;
         }
+        EXPECT_THROW(ConvertForField(TVariant(c.value), c.type, "Amount"), EConvertError) << "handed over";
     }
 }
 

@@ -15,6 +15,7 @@ class RowsDataSet : public TDataSet {
 public:
     std::vector<std::vector<TVariant>> rows;
     int opens = 0;
+    using TDataSet::SetKeepsPostedInserts;
     bool failOpen = false;
     std::vector<std::string> hooks;
     std::vector<std::vector<bool>> assignedAtPost;  // which fields each posted change set
@@ -128,6 +129,52 @@ TEST_F(DataSetTest, FieldLookupIgnoresCase) {
     EXPECT_THROW(ds.Fields(3), EListError);
 }
 
+// A join's columns may share a name in different letter cases; a name is found in any
+// case, and always as its first field, in whatever order the names are asked for.
+class JoinedDataSet : public TDataSet {
+protected:
+    void DoOpen() override {
+        SetFieldDefs({{"ID", ftInteger}, {"name", ftString, 10}, {"id", ftInteger}, {"Name_2", ftString, 10},
+                      {"Sum[@]", ftFloat}});
+    }
+};
+
+TEST(DataSetFields, ANameIsFoundInAnyCaseAsItsFirstField) {
+    JoinedDataSet ds;
+    ds.Open();
+    const struct {
+        const char* name;
+        int index;  // -1: no such field
+    } cases[] = {{"ID", 0},     {"name", 1},    {"id", 0},     {"iD", 0},   {"NAME", 1},   {"name_2", 3},
+                 {"NAME_2", 3}, {"id", 0},      {"name_", -1}, {"nam", -1}, {"", -1},      {"ID ", -1},
+                 {"SUM[@]", 4}, {"sum{`}", -1}, {"sum[`]", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ds.FindField(c.name), c.index < 0 ? nullptr : &ds.Fields(c.index)) << '"' << c.name << '"';
+    try {
+        ds.FieldByName("Name_3");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Field not found: Name_3");
+    }
+}
+
+TEST_F(DataSetTest, AFieldKeepsItsOwnCopyOfWhatItWasGiven) {
+    const std::string bytes("a\0b", 3);
+    ds.Insert();
+    TVariant photo(TBytes{bytes});
+    ds.FieldByName("Photo").SetValue(photo);  // kept by the caller: copied
+    EXPECT_EQ(photo, TVariant(TBytes{bytes}));
+    TVariant name("moved");
+    ds.FieldByName("Name").SetValue(std::move(name));
+    name = TVariant("reused");  // the caller's variable goes on alone
+    TVariant id("12");
+    ds.FieldByName("Id").SetValue(std::move(id));  // not the field's form: converted
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("Photo").Value(), TVariant(TBytes{bytes}));
+    EXPECT_EQ(ds.FieldByName("Name").Value(), TVariant("moved"));
+    EXPECT_EQ(ds.FieldByName("Id").Value(), TVariant(12));
+}
+
 TEST_F(DataSetTest, InsertAppendEditDeleteWithHooksAndEvents) {
     std::vector<std::string> events;
     ds.AfterPost = [&](TDataSet& d) { events.push_back("post " + d.FieldByName("Name").AsString()); };
@@ -165,6 +212,40 @@ TEST_F(DataSetTest, InsertAppendEditDeleteWithHooksAndEvents) {
     using Assigned = std::vector<bool>;
     EXPECT_EQ(ds.assignedAtPost,
               (std::vector<Assigned>{{true, true, true}, {false, true, false}, {false, true, false}}));
+}
+
+// A copy's destination forgets each posted row at the next insert, so that its memory does
+// not grow with the copy, while the row just posted can still be read.
+TEST_F(DataSetTest, PostedInsertsCanBeForgottenAtTheNextInsert) {
+    ds.SetKeepsPostedInserts(false);
+    for (const char* name : {"d", "e", "f"}) {
+        ds.Insert();
+        ds.FieldByName("Name").SetAsString(name);
+        ds.Post();
+        EXPECT_EQ(ds.FieldByName("Name").AsString(), name);
+        EXPECT_EQ(ds.RecordCount(), 4);
+    }
+    EXPECT_EQ(Names(ds), (std::vector<std::string>{"f", "a", "b", "c"}));
+
+    // Moving to another record keeps the one posted last; so does a refused insert.
+    ds.Insert();
+    ds.FieldByName("Name").SetAsString("g");
+    ds.Post();
+    ds.Last();
+    ds.Insert();
+    ds.FieldByName("Name").SetAsString("refused");
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    ds.Cancel();
+    EXPECT_EQ(Names(ds), (std::vector<std::string>{"f", "a", "b", "g", "c"}));
+
+    ds.SetKeepsPostedInserts(true);
+    ds.Append();
+    ds.FieldByName("Name").SetAsString("h");
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("Name").SetAsString("i");
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 7);
 }
 
 TEST_F(DataSetTest, RefusedPostKeepsTheRowForTheCaller) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "FirebirdBlob.h"
 #include "FirebirdError.h"
@@ -29,12 +30,13 @@ bool IsScaledInteger(short type) { return type == SQL_SHORT || type == SQL_LONG 
 
 bool IsText(short type) { return type == SQL_TEXT || type == SQL_VARYING; }
 
-// The text a blob parameter gets from a value of another kind.
-std::string BlobContent(const TVariant& value) {
+// What a blob parameter gets: bytes and text as they are, other values as their text
+// (kept in `converted`).
+std::string_view BlobContent(const TVariant& value, std::string& converted) {
     switch (value.Type()) {
         case TVarType::Bytes: return value.GetBytes().data;
         case TVarType::Text: return value.GetText();
-        default: return value.ToString();
+        default: return converted = value.ToString();
     }
 }
 
@@ -116,7 +118,8 @@ void Parameters::BindOne(int index, const TVariant& value, const Api& api, isc_d
         return;
     }
     if (target.type == SQL_BLOB) {
-        const ISC_QUAD id = WriteBlob(api, db, tr, BlobContent(value));
+        std::string converted;
+        const ISC_QUAD id = WriteBlob(api, db, tr, BlobContent(value, converted));
         fixed(SQL_BLOB, sizeof id);
         var.sqlsubtype = target.subtype;
         std::memcpy(&slot.fixed, &id, sizeof id);

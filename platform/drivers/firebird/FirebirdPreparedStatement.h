@@ -15,8 +15,15 @@ public:
 
     int ParamCount() const override { return statement_->ParamCount(); }
     int64_t Execute(const std::vector<TVariant>& params) override;
+    // With nothing yet done in manual-commit mode's transaction, the statement runs in
+    // one of its own that commits with it, as in auto-commit mode: the same work as
+    // beginning the connection's transaction for it and committing that.
+    int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
 
 private:
+    // Runs in `tr`; the affected row count.
+    int64_t Run(isc_tr_handle* tr, const std::vector<TVariant>& params);
+
     std::shared_ptr<Session> session_;
     std::unique_ptr<Statement> statement_;
 };

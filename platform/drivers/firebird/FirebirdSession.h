@@ -41,6 +41,7 @@ public:
     bool autoCommit = true;
     // The transaction of manual-commit mode, begun by the first statement that needs it.
     Transaction& ExplicitTransaction();
+    bool ExplicitTransactionActive() const { return explicit_.Active(); }
     void CommitExplicit() { explicit_.Commit(); }
     void RollbackExplicit() { explicit_.Rollback(); }
 

@@ -61,7 +61,7 @@ Statement::Statement(std::shared_ptr<Session> session, const std::string& sql, i
     try {
         api_.dsql_prepare(status.vector, tr, &handle_, 0, sql.c_str(), kDialect, nullptr);
         Check(api_, status);
-        type_ = InfoStatementType();
+        DescribeStatement();
         callsProcedure_ = StartsWithExecute(sql);
         DescribeOutput();
         parameters_.Describe(api_, &handle_);
@@ -90,14 +90,26 @@ isc_stmt_handle* Statement::Handle() {
     return &handle_;
 }
 
-int Statement::InfoStatementType() {
-    const char items[] = {isc_info_sql_stmt_type};
-    char buffer[16] = {};
+void Statement::DescribeStatement() {
+    const char items[] = {isc_info_sql_stmt_type, isc_info_sql_get_plan};
+    // Room for the type and the start of a plan: whether there is a plan is all we need.
+    char buffer[64] = {};
     Status status;
     api_.dsql_sql_info(status.vector, &handle_, sizeof items, items, sizeof buffer, buffer);
     Check(api_, status);
-    if (buffer[0] != isc_info_sql_stmt_type) return 0;
-    return static_cast<int>(InfoInteger(buffer + 3, InfoLength(buffer + 1)));
+    bool hasPlan = false;
+    const char* item = buffer;
+    const char* const end = buffer + sizeof buffer;
+    // A plan too long for the buffer ends the answer with isc_info_truncated.
+    while (item + 3 <= end && *item != isc_info_end && *item != isc_info_truncated) {
+        const int length = InfoLength(item + 1);
+        if (item + 3 + length > end) break;
+        if (*item == isc_info_sql_stmt_type) type_ = static_cast<int>(InfoInteger(item + 3, length));
+        if (*item == isc_info_sql_get_plan) hasPlan = true;
+        item += 3 + length;
+    }
+    const bool complete = item < end && *item == isc_info_end;
+    insertsOneRow_ = type_ == isc_info_sql_stmt_insert && complete && !hasPlan;
 }
 
 void Statement::DescribeOutput() {
@@ -134,6 +146,7 @@ void Statement::Execute(isc_tr_handle* tr, const std::vector<TVariant>& params) 
 }
 
 int64_t Statement::RowsAffected() {
+    if (insertsOneRow_) return 1;
     const char items[] = {isc_info_sql_records};
     char buffer[64] = {};
     Status status;

@@ -48,7 +48,7 @@ public:
 
 private:
     isc_stmt_handle* Handle();
-    int InfoStatementType();
+    void DescribeStatement();
     void DescribeOutput();
 
     std::shared_ptr<Session> session_;
@@ -56,6 +56,10 @@ private:
     isc_stmt_handle handle_ = 0;
     int type_ = 0;
     bool callsProcedure_ = false;  // EXECUTE PROCEDURE or EXECUTE BLOCK
+    // An INSERT of one row of values (no SELECT, no subquery: the server gives it no
+    // plan). Once it succeeds it has inserted exactly that row, so the count need not be
+    // asked for; the bulk insert path runs such a statement for every copied row.
+    bool insertsOneRow_ = false;
     Sqlda output_;
     std::vector<ColumnInfo> columns_;
     Parameters parameters_;

@@ -206,4 +206,10 @@ bool TdsPreparedStatement::SendCall(const TdsApi& api, DBPROCESS* process, const
     return api.dbrpcsend(process) != FAIL;
 }
 
+int64_t TdsPreparedStatement::ExecuteAndCommit(const std::vector<TVariant>& params) {
+    const int64_t affected = Execute(params);
+    session_->Commit();
+    return affected;
+}
+
 }  // namespace drivers::freetds

@@ -19,6 +19,7 @@ public:
 
     int ParamCount() const override { return paramCount_; }
     int64_t Execute(const std::vector<TVariant>& params) override;
+    int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
 
 private:
     void Describe();

@@ -18,9 +18,7 @@ std::unique_ptr<MyApi> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library) 
     lib.Resolve(api->mysql_error, "mysql_error");
     lib.Resolve(api->mysql_errno, "mysql_errno");
     lib.Resolve(api->mysql_sqlstate, "mysql_sqlstate");
-    lib.Resolve(api->mysql_autocommit, "mysql_autocommit");
-    lib.Resolve(api->mysql_commit, "mysql_commit");
-    lib.Resolve(api->mysql_rollback, "mysql_rollback");
+    lib.Resolve(api->mariadb_get_infov, "mariadb_get_infov");
     lib.Resolve(api->mysql_real_query, "mysql_real_query");
     lib.Resolve(api->mysql_store_result, "mysql_store_result");
     lib.Resolve(api->mysql_next_result, "mysql_next_result");

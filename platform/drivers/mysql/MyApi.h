@@ -21,9 +21,8 @@ struct MyApi {
     decltype(&::mysql_error) mysql_error;
     decltype(&::mysql_errno) mysql_errno;
     decltype(&::mysql_sqlstate) mysql_sqlstate;
-    decltype(&::mysql_autocommit) mysql_autocommit;
-    decltype(&::mysql_commit) mysql_commit;
-    decltype(&::mysql_rollback) mysql_rollback;
+    // the status flags of the server's last reply: whether a transaction is open
+    decltype(&::mariadb_get_infov) mariadb_get_infov;
 
     decltype(&::mysql_real_query) mysql_real_query;
     decltype(&::mysql_store_result) mysql_store_result;

@@ -1,19 +1,11 @@
 #include "MyConnection.h"
 
-#include "MyError.h"
 #include "MyResult.h"
 #include "MyStatement.h"
 
 namespace drivers::mysql {
 
 namespace {
-
-// Savepoint names of the driver's own statements, backquoted so any name is safe.
-std::string Quoted(const std::string& name) {
-    std::string quoted = "`";
-    for (char c : name) quoted += c == '`' ? std::string("``") : std::string(1, c);
-    return quoted + "`";
-}
 
 // After a failure part-way through several statements, the results still queued must
 // be read off, or the connection refuses everything that follows.
@@ -48,30 +40,28 @@ void MyConnection::SetAutoCommit(bool on) {
 
 void MyConnection::Commit() { Session().Commit(); }
 void MyConnection::Rollback() { Session().Rollback(); }
-void MyConnection::Savepoint(const std::string& name) { Session().Exec("SAVEPOINT " + Quoted(name)); }
-void MyConnection::RollbackToSavepoint(const std::string& name) {
-    Session().Exec("ROLLBACK TO SAVEPOINT " + Quoted(name));
-}
-void MyConnection::ReleaseSavepoint(const std::string& name) { Session().Exec("RELEASE SAVEPOINT " + Quoted(name)); }
+void MyConnection::Savepoint(const std::string& name) { Session().Savepoint(name); }
+void MyConnection::RollbackToSavepoint(const std::string& name) { Session().RollbackToSavepoint(name); }
+void MyConnection::ReleaseSavepoint(const std::string& name) { Session().ReleaseSavepoint(name); }
 
 std::unique_ptr<Result> MyConnection::Execute(const std::string& sql) {
     MySession& session = Session();
     const MyApi& api = session.Api();
     MYSQL* conn = session.Handle();
-    if (api.mysql_real_query(conn, sql.data(), sql.size())) throw MakeMyError(api, conn);
+    session.SendQuery(sql);
 
     // Several statements give several results; the last statement's is the answer.
     MyResultPtr last(nullptr, MyResultDeleter{&api});
     for (;;) {
         last.reset(api.mysql_store_result(conn));
         if (!last && api.mysql_field_count(conn) != 0) {
-            DriverError error = MakeMyError(api, conn);
+            DriverError error = session.Failure();
             DiscardPendingResults(api, conn);
             throw error;
         }
         rowsAffected_ = static_cast<int64_t>(api.mysql_affected_rows(conn));
         int next = api.mysql_next_result(conn);
-        if (next > 0) throw MakeMyError(api, conn);
+        if (next > 0) throw session.Failure();
         if (next < 0) break;
     }
     return std::make_unique<MyResult>(api, std::move(last));

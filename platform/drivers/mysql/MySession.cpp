@@ -5,12 +5,28 @@
 namespace drivers::mysql {
 
 namespace {
+
 constexpr unsigned int kConnectTimeoutSeconds = 15;
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+// Savepoint names of the driver's own statements, backquoted so any name is safe.
+std::string Quoted(const std::string& name) {
+    std::string quoted = "`";
+    for (char c : name) quoted += c == '`' ? std::string("``") : std::string(1, c);
+    return quoted + "`";
+}
+
+// Several statements in one text, sent as one round trip (the session has multi-statements on).
+std::string Joined(std::string first, const std::string& second) {
+    if (first.empty()) return second;
+    if (second.empty()) return first;
+    return first + "; " + second;
+}
+
 }  // namespace
 
 MySession::MySession(const MyApi& api, const ConnectParams& params, bool autoCommit)
-    : api_(api), conn_(api.mysql_init(nullptr), MyConnDeleter{&api}) {
+    : api_(api), conn_(api.mysql_init(nullptr), MyConnDeleter{&api}), manualCommit_(!autoCommit) {
     if (!conn_) throw DriverError("MySQL/MariaDB: out of memory while connecting");
     MYSQL* conn = conn_.get();
     unsigned int timeout = kConnectTimeoutSeconds;
@@ -25,7 +41,12 @@ MySession::MySession(const MyApi& api, const ConnectParams& params, bool autoCom
     if (!api.mysql_real_connect(conn, OrNull(params.host), OrNull(params.user), params.password.c_str(),
                                 OrNull(params.database), static_cast<unsigned int>(params.port), nullptr, flags))
         throw MakeMyError(api, conn);
-    if (!autoCommit) SetAutoCommit(false);
+    KeepServerAutoCommit();
+}
+
+void MySession::Close() {
+    deferredReleases_.clear();
+    conn_.reset();
 }
 
 MYSQL* MySession::Handle() const {
@@ -33,22 +54,111 @@ MYSQL* MySession::Handle() const {
     return conn_.get();
 }
 
+unsigned int MySession::ServerStatus() const {
+    unsigned int status = 0;
+    api_.mariadb_get_infov(Handle(), MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return status;
+}
+
+unsigned int MySession::CurrentStatus() {
+    if (!statusKnown_) Run("DO 0");  // any reply carries the flags
+    return ServerStatus();
+}
+
+bool MySession::InTransaction() { return (CurrentStatus() & SERVER_STATUS_IN_TRANS) != 0; }
+
+// Outside a transaction the server must commit each statement itself, also when it is
+// configured to start sessions with autocommit off.
+void MySession::KeepServerAutoCommit() {
+    if (!(CurrentStatus() & SERVER_STATUS_AUTOCOMMIT)) Run("SET autocommit = 1");
+}
+
+// What the server must run before the next statement: releases put off until now and,
+// when `beginsTransaction` and the driver is in manual-commit mode outside a
+// transaction, the START TRANSACTION that opens one.
+std::string MySession::TakePreamble(bool beginsTransaction) {
+    std::string preamble = std::move(deferredReleases_);
+    deferredReleases_.clear();
+    // releases are only put off inside a transaction, so none is needed then
+    if (preamble.empty() && beginsTransaction && manualCommit_ && !InTransaction()) preamble = "START TRANSACTION";
+    return preamble;
+}
+
 void MySession::SetAutoCommit(bool on) {
-    // switching it on commits an open transaction, as the server does for SET autocommit
-    if (api_.mysql_autocommit(Handle(), on)) throw MakeMyError(api_, Handle());
+    if (on && manualCommit_) Commit();  // as switching the server's own autocommit on would
+    manualCommit_ = !on;
+    if (on) KeepServerAutoCommit();
 }
 
-void MySession::Commit() {
-    if (api_.mysql_commit(Handle())) throw MakeMyError(api_, Handle());
+void MySession::Commit() { EndTransaction("COMMIT"); }
+void MySession::Rollback() { EndTransaction("ROLLBACK"); }
+
+void MySession::EndTransaction(const char* sql) {
+    // Either ends every savepoint: the releases still waiting have nothing left to do.
+    const bool waiting = !deferredReleases_.empty();
+    deferredReleases_.clear();
+    if (waiting || !statusKnown_ || (ServerStatus() & SERVER_STATUS_IN_TRANS)) Run(sql);
 }
 
-void MySession::Rollback() {
-    if (api_.mysql_rollback(Handle())) throw MakeMyError(api_, Handle());
+void MySession::Savepoint(const std::string& name) {
+    Run(Joined(TakePreamble(true), "SAVEPOINT " + Quoted(name)));
 }
 
-void MySession::Exec(const std::string& sql) {
+void MySession::RollbackToSavepoint(const std::string& name) {
+    Run(Joined(TakePreamble(false), "ROLLBACK TO SAVEPOINT " + Quoted(name)));
+}
+
+void MySession::ReleaseSavepoint(const std::string& name) {
+    const std::string release = "RELEASE SAVEPOINT " + Quoted(name);
+    // A release changes no data, so inside a transaction it waits for the next statement
+    // and goes with it: a row's release and the next row's savepoint cost one round trip.
+    // Outside one there is nothing to release, and the server's error belongs here.
+    if (statusKnown_ && (ServerStatus() & SERVER_STATUS_IN_TRANS))
+        deferredReleases_ = Joined(std::move(deferredReleases_), release);
+    else
+        Run(release);
+}
+
+void MySession::SendQuery(const std::string& sql) {
     MYSQL* conn = Handle();
-    if (api_.mysql_real_query(conn, sql.data(), sql.size())) throw MakeMyError(api_, conn);
+    const std::string preamble = TakePreamble(true);
+    const std::string joined = preamble.empty() ? std::string() : Joined(preamble, sql);
+    const std::string& text = preamble.empty() ? sql : joined;
+    if (api_.mysql_real_query(conn, text.data(), text.size())) throw Failure();
+    statusKnown_ = true;
+}
+
+void MySession::PrepareForStatement() {
+    const std::string preamble = TakePreamble(true);
+    if (!preamble.empty()) Run(preamble);
+}
+
+bool MySession::NextStatementCommitsAlone() {
+    if (!manualCommit_ || !deferredReleases_.empty()) return false;
+    const unsigned int status = CurrentStatus();
+    return !(status & SERVER_STATUS_IN_TRANS) && (status & SERVER_STATUS_AUTOCOMMIT);
+}
+
+DriverError MySession::Failure() {
+    statusKnown_ = false;
+    return MakeMyError(api_, Handle());
+}
+
+DriverError MySession::Failure(MYSQL_STMT* stmt) {
+    statusKnown_ = false;
+    return MakeMyError(api_, stmt);
+}
+
+void MySession::Run(const std::string& sql) {
+    MYSQL* conn = Handle();
+    if (api_.mysql_real_query(conn, sql.data(), sql.size())) throw Failure();
+    for (;;) {
+        MyResultPtr(api_.mysql_store_result(conn), MyResultDeleter{&api_});
+        const int next = api_.mysql_next_result(conn);
+        if (next > 0) throw Failure();  // the server stopped at this statement
+        if (next < 0) break;
+    }
+    statusKnown_ = true;
 }
 
 }  // namespace drivers::mysql

@@ -8,6 +8,13 @@ namespace drivers::mysql {
 
 // One open connection, shared by the connection object and the statements prepared on
 // it. Closing it makes those statements fail cleanly instead of touching a freed handle.
+//
+// The server session always stays in autocommit mode; the driver's manual-commit mode
+// is an explicit transaction started before the first statement that needs one. So a
+// statement with nothing before it in its transaction can be committed by the server
+// with its own reply, and Commit or Rollback with no transaction open cost nothing.
+// Whether one is open is read from the status flags of the server's last reply, so a
+// statement that commits implicitly (DDL) is noticed and the next one starts anew.
 class MySession {
 public:
     // Connects; raises DriverError with the server's message when it refuses.
@@ -15,19 +22,56 @@ public:
 
     const MyApi& Api() const { return api_; }
     bool IsOpen() const { return conn_ != nullptr; }
-    void Close() { conn_.reset(); }
+    // The server rolls back what is left uncommitted when the connection goes.
+    void Close();
     // The live handle; raises DriverError when the session was closed.
     MYSQL* Handle() const;
 
+    bool AutoCommit() const { return !manualCommit_; }
     void SetAutoCommit(bool on);
     void Commit();
     void Rollback();
-    // Runs a statement of the driver's own that returns no rows.
-    void Exec(const std::string& sql);
+    void Savepoint(const std::string& name);
+    void RollbackToSavepoint(const std::string& name);
+    void ReleaseSavepoint(const std::string& name);
+
+    // Sends the caller's SQL text, with what must run before it, in one round trip;
+    // the caller reads the results and reports a failure through Failure().
+    void SendQuery(const std::string& sql);
+    // Sends what must run before one of the caller's prepared statements.
+    void PrepareForStatement();
+    // In manual-commit mode: true when a statement run now would be alone in its
+    // transaction and committed by the server on its own.
+    bool NextStatementCommitsAlone();
+
+    // The error of a failed round trip. An error reply carries no status, and the
+    // server may have ended the transaction with it (a deadlock, the implicit commit of
+    // a failing DDL statement), so the state is asked for again before it is relied on.
+    DriverError Failure();
+    DriverError Failure(MYSQL_STMT* stmt);
+    // A round trip whose replies all arrived: the status flags are current again.
+    void Succeeded() { statusKnown_ = true; }
 
 private:
+    // The status flags of the server's last reply; CurrentStatus asks again when a
+    // failure left them stale.
+    unsigned int ServerStatus() const;
+    unsigned int CurrentStatus();
+    bool InTransaction();
+    void KeepServerAutoCommit();
+    // COMMIT or ROLLBACK, sent only when a transaction may be open.
+    void EndTransaction(const char* sql);
+    std::string TakePreamble(bool beginsTransaction);
+    // Runs statements of the driver's own that return no rows, reading every reply.
+    void Run(const std::string& sql);
+
     const MyApi& api_;
     MyConnPtr conn_;
+    bool manualCommit_;
+    bool statusKnown_ = true;
+    // RELEASE SAVEPOINT statements waiting to go with the next statement; kept only while
+    // a transaction is known to be open
+    std::string deferredReleases_;
 };
 
 }  // namespace drivers::mysql

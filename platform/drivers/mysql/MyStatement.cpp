@@ -91,21 +91,46 @@ void MyStatement::Bind(size_t index, const TVariant& value) {
     }
 }
 
-int64_t MyStatement::Execute(const std::vector<TVariant>& params) {
+void MyStatement::CheckParamCount(const std::vector<TVariant>& params) const {
     if (params.size() != binds_.size())
         throw DriverError("The statement has " + std::to_string(binds_.size()) + " parameters, but " +
                           std::to_string(params.size()) + " values were given");
+}
+
+int64_t MyStatement::Execute(const std::vector<TVariant>& params) {
+    CheckParamCount(params);
+    session_->PrepareForStatement();
+    return Run(params);
+}
+
+int64_t MyStatement::ExecuteAndCommit(const std::vector<TVariant>& params) {
+    if (session_->AutoCommit()) return Execute(params);
+    CheckParamCount(params);
+    // Alone in its transaction, the statement is committed by the server with its own
+    // reply; a failing one commits nothing.
+    if (session_->NextStatementCommitsAlone()) return Run(params);
+    const int64_t rows = Execute(params);
+    session_->Commit();
+    return rows;
+}
+
+int64_t MyStatement::Run(const std::vector<TVariant>& params) {
     session_->Handle();  // fails when the connection was closed
     const MyApi& api = session_->Api();
     MYSQL_STMT* stmt = stmt_.get();
     for (size_t i = 0; i < params.size(); ++i) Bind(i, params[i]);
     if (!binds_.empty() && api.mysql_stmt_bind_param(stmt, binds_.data())) throw MakeMyError(api, stmt);
-    if (api.mysql_stmt_execute(stmt)) throw MakeMyError(api, stmt);
-    if (api.mysql_stmt_field_count(stmt) == 0) return static_cast<int64_t>(api.mysql_stmt_affected_rows(stmt));
-    // rows of a prepared SELECT are counted, not read, and must leave the connection
-    if (api.mysql_stmt_store_result(stmt)) throw MakeMyError(api, stmt);
-    const int64_t rows = static_cast<int64_t>(api.mysql_stmt_affected_rows(stmt));
-    api.mysql_stmt_free_result(stmt);
+    if (api.mysql_stmt_execute(stmt)) throw session_->Failure(stmt);
+    int64_t rows = 0;
+    if (api.mysql_stmt_field_count(stmt) == 0) {
+        rows = static_cast<int64_t>(api.mysql_stmt_affected_rows(stmt));
+    } else {
+        // rows of a prepared SELECT are counted, not read, and must leave the connection
+        if (api.mysql_stmt_store_result(stmt)) throw session_->Failure(stmt);
+        rows = static_cast<int64_t>(api.mysql_stmt_affected_rows(stmt));
+        api.mysql_stmt_free_result(stmt);
+    }
+    session_->Succeeded();
     return rows;
 }
 

@@ -15,9 +15,13 @@ public:
 
     int ParamCount() const override { return static_cast<int>(binds_.size()); }
     int64_t Execute(const std::vector<TVariant>& params) override;
+    int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
 
 private:
+    void CheckParamCount(const std::vector<TVariant>& params) const;
     void Bind(size_t index, const TVariant& value);
+    // Binds and executes, with nothing sent before it.
+    int64_t Run(const std::vector<TVariant>& params);
 
     // one value's storage for the types that are not bound from the value itself
     union Scalar {

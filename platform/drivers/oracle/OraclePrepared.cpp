@@ -109,4 +109,10 @@ void OraclePreparedStatement::Bind(size_t index, const TVariant& value) {
             "OCIBindByName");
 }
 
+int64_t OraclePreparedStatement::ExecuteAndCommit(const std::vector<TVariant>& params) {
+    const int64_t affected = Execute(params);
+    statement_.Session().Commit();
+    return affected;
+}
+
 }  // namespace drivers::oracle

@@ -16,6 +16,7 @@ public:
 
     int ParamCount() const override { return paramCount_; }
     int64_t Execute(const std::vector<TVariant>& params) override;
+    int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
 
 private:
     void Bind(size_t index, const TVariant& value);

@@ -47,6 +47,11 @@ std::unique_ptr<PgApi> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library) 
     lib.Resolve(api->PQgetisnull, "PQgetisnull");
     lib.Resolve(api->PQunescapeBytea, "PQunescapeBytea");
     lib.Resolve(api->PQfreemem, "PQfreemem");
+    lib.ResolveOptional(api->PQenterPipelineMode, "PQenterPipelineMode");
+    lib.ResolveOptional(api->PQexitPipelineMode, "PQexitPipelineMode");
+    lib.ResolveOptional(api->PQpipelineSync, "PQpipelineSync");
+    lib.ResolveOptional(api->PQsendQueryParams, "PQsendQueryParams");
+    lib.ResolveOptional(api->PQsendQueryPrepared, "PQsendQueryPrepared");
     api->library = std::move(library);
     return api;
 }

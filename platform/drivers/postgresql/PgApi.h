@@ -52,6 +52,19 @@ struct PgApi {
     decltype(&::PQgetisnull) PQgetisnull;
     decltype(&::PQunescapeBytea) PQunescapeBytea;
     decltype(&::PQfreemem) PQfreemem;
+
+    // Pipeline mode (libpq 14 and later); null with an older library, which then gets
+    // one round trip per statement.
+    decltype(&::PQenterPipelineMode) PQenterPipelineMode = nullptr;
+    decltype(&::PQexitPipelineMode) PQexitPipelineMode = nullptr;
+    decltype(&::PQpipelineSync) PQpipelineSync = nullptr;
+    decltype(&::PQsendQueryParams) PQsendQueryParams = nullptr;
+    decltype(&::PQsendQueryPrepared) PQsendQueryPrepared = nullptr;
+
+    bool HasPipelines() const {
+        return PQenterPipelineMode && PQexitPipelineMode && PQpipelineSync && PQsendQueryParams &&
+               PQsendQueryPrepared;
+    }
 };
 
 // "libpq.so.5" on Linux, "libpq.dll" on Windows.

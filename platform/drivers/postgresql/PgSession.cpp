@@ -42,11 +42,26 @@ PgSession::PgSession(const PgApi& api, const ConnectParams& params, bool autoCom
 
 bool PgSession::IsOpen() const { return conn_ && api_.PQstatus(conn_.get()) == CONNECTION_OK; }
 
-void PgSession::Close() { conn_.reset(); }
+void PgSession::Close() {
+    deferred_.clear();
+    conn_.reset();
+}
 
-PGconn* PgSession::Handle() const {
+PGconn* PgSession::Live() const {
     if (!conn_) throw DriverError("The PostgreSQL connection is closed");
     return conn_.get();
+}
+
+PGconn* PgSession::Handle() {
+    PGconn* conn = Live();
+    SendDeferred();
+    return conn;
+}
+
+void PgSession::SendDeferred() {
+    std::vector<std::string> commands;
+    commands.swap(deferred_);
+    for (const std::string& sql : commands) Check(api_.PQexec(Live(), sql.c_str()));
 }
 
 void PgSession::SetAutoCommit(bool on) {
@@ -57,19 +72,26 @@ void PgSession::SetAutoCommit(bool on) {
 }
 
 void PgSession::Commit() {
-    PGconn* conn = Handle();
+    PGconn* conn = Live();
+    // Savepoints still to be set or released change nothing that COMMIT keeps, and a
+    // deferred BEGIN means nothing has run yet.
+    deferred_.clear();
     if (api_.PQtransactionStatus(conn) == PQTRANS_IDLE) return;
-    PgResultPtr result = Check(api_.PQexec(conn, "COMMIT"));
+    EndedTransaction(Check(api_.PQexec(conn, "COMMIT")).get());
+}
+
+void PgSession::EndedTransaction(const PGresult* commit) {
     FlushDeallocations();
     // COMMIT of a transaction aborted by an earlier error rolls it back without an error
-    if (StartsWith(api_.PQcmdStatus(result.get()), "ROLLBACK")) {
+    if (commit && StartsWith(api_.PQcmdStatus(const_cast<PGresult*>(commit)), "ROLLBACK")) {
         catalog_.Clear();
         throw DriverError("The transaction was aborted by an earlier error and has been rolled back", "25P02");
     }
 }
 
 void PgSession::Rollback() {
-    PGconn* conn = Handle();
+    PGconn* conn = Live();
+    deferred_.clear();
     catalog_.Clear();
     if (api_.PQtransactionStatus(conn) == PQTRANS_IDLE) return;
     Check(api_.PQexec(conn, "ROLLBACK"));
@@ -77,20 +99,58 @@ void PgSession::Rollback() {
 }
 
 void PgSession::BeginIfNeeded() {
-    if (!autoCommit_ && api_.PQtransactionStatus(Handle()) == PQTRANS_IDLE) Exec("BEGIN");
+    if (Manual() && deferred_.empty() && api_.PQtransactionStatus(Live()) == PQTRANS_IDLE) Defer("BEGIN");
 }
 
 void PgSession::Savepoint(const std::string& name) {
+    if (!Manual()) return Exec("SAVEPOINT " + Quoted(name));
     BeginIfNeeded();
-    Exec("SAVEPOINT " + Quoted(name));
+    Defer("SAVEPOINT " + Quoted(name));
 }
 
 void PgSession::RollbackToSavepoint(const std::string& name) {
+    // nothing has run since that savepoint was asked for
+    if (!deferred_.empty() && deferred_.back() == "SAVEPOINT " + Quoted(name)) return;
     Exec("ROLLBACK TO SAVEPOINT " + Quoted(name));
     FlushDeallocations();
 }
 
-void PgSession::ReleaseSavepoint(const std::string& name) { Exec("RELEASE SAVEPOINT " + Quoted(name)); }
+void PgSession::ReleaseSavepoint(const std::string& name) {
+    if (!Manual()) return Exec("RELEASE SAVEPOINT " + Quoted(name));
+    if (!deferred_.empty() && deferred_.back() == "SAVEPOINT " + Quoted(name))
+        deferred_.pop_back();
+    else
+        Defer("RELEASE SAVEPOINT " + Quoted(name));
+}
+
+PgResultPtr PgSession::RunPrepared(const PgPreparedCall& call, bool commit) {
+    PGconn* conn = Live();
+    if (!Manual() || (commit && deferred_.empty() && api_.PQtransactionStatus(conn) == PQTRANS_IDLE))
+        return Check(api_.PQexecPrepared(conn, call.name, call.count, call.values, call.lengths, call.formats, 0));
+    BeginIfNeeded();
+    if (api_.HasPipelines()) return RunPipelined(call, commit);
+
+    SendDeferred();
+    PgResultPtr result =
+        Check(api_.PQexecPrepared(conn, call.name, call.count, call.values, call.lengths, call.formats, 0));
+    if (commit) Commit();
+    return result;
+}
+
+PgResultPtr PgSession::RunPipelined(const PgPreparedCall& call, bool commit) {
+    PGconn* conn = Live();
+    std::vector<std::string> deferred;
+    deferred.swap(deferred_);
+    PgPipeline pipeline(api_, conn);
+    for (const std::string& sql : deferred) pipeline.Send(sql);
+    pipeline.Send(call);
+    if (commit) pipeline.Send(std::string("COMMIT"));
+
+    std::vector<PgResultPtr> results = pipeline.Run();
+    for (PgResultPtr& result : results) result = Check(result.release());
+    if (commit) EndedTransaction(results.back().get());
+    return std::move(results[deferred.size()]);
+}
 
 void PgSession::Exec(const std::string& sql) {
     PgResultPtr result = Check(api_.PQexec(Handle(), sql.c_str()));

@@ -6,6 +6,7 @@
 #include "PgApi.h"
 #include "PgCatalog.h"
 #include "PgHandles.h"
+#include "PgPipeline.h"
 #include "drivers/Driver.h"
 
 namespace drivers::postgresql {
@@ -21,8 +22,9 @@ public:
     const PgApi& Api() const { return api_; }
     bool IsOpen() const;
     void Close();
-    // The live handle; raises DriverError when the session was closed.
-    PGconn* Handle() const;
+    // The live handle, with the deferred transaction control sent; raises DriverError
+    // when the session was closed.
+    PGconn* Handle();
 
     bool AutoCommit() const { return autoCommit_; }
     void SetAutoCommit(bool on);
@@ -33,6 +35,11 @@ public:
     void ReleaseSavepoint(const std::string& name);
     // Starts the transaction of manual-commit mode before the first statement.
     void BeginIfNeeded();
+
+    // Runs a prepared statement, with the deferred transaction control and, when
+    // `commit`, its COMMIT in the same round trip. A statement that has its transaction
+    // to itself runs as one the server commits on its own.
+    PgResultPtr RunPrepared(const PgPreparedCall& call, bool commit);
 
     // Runs a statement of the driver's own; raises on failure.
     void Exec(const std::string& sql);
@@ -51,6 +58,12 @@ public:
     void Deallocate(const std::string& name);
 
 private:
+    PGconn* Live() const;
+    bool Manual() const { return !autoCommit_; }
+    void Defer(std::string sql) { deferred_.push_back(std::move(sql)); }
+    void SendDeferred();
+    PgResultPtr RunPipelined(const PgPreparedCall& call, bool commit);
+    void EndedTransaction(const PGresult* commit);
     void FlushDeallocations();
     void NoteCommand(const PGresult* result);
 
@@ -60,6 +73,10 @@ private:
     bool autoCommit_;
     long statementCounter_ = 0;
     std::vector<std::string> pendingDeallocations_;
+    // BEGIN, SAVEPOINT and RELEASE of manual-commit mode wait here for the next
+    // statement, which takes them along in its round trip: a copy that sets a savepoint
+    // around every row would otherwise wait for the server three times per row.
+    std::vector<std::string> deferred_;
 };
 
 }  // namespace drivers::postgresql

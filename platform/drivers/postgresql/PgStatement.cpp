@@ -89,17 +89,19 @@ void PgStatement::Bind(int index, const TVariant& value) {
     }
 }
 
-int64_t PgStatement::Execute(const std::vector<TVariant>& params) {
+int64_t PgStatement::Execute(const std::vector<TVariant>& params) { return Run(params, false); }
+
+int64_t PgStatement::ExecuteAndCommit(const std::vector<TVariant>& params) { return Run(params, true); }
+
+int64_t PgStatement::Run(const std::vector<TVariant>& params, bool commit) {
     if (static_cast<int>(params.size()) != ParamCount())
         throw DriverError("The statement has " + std::to_string(ParamCount()) + " parameters, but " +
                           std::to_string(params.size()) + " values were given");
     for (int i = 0; i < ParamCount(); ++i) Bind(i, params[i]);
 
-    session_->BeginIfNeeded();
-    const PgApi& api = session_->Api();
-    PgResultPtr result = session_->Check(api.PQexecPrepared(session_->Handle(), name_.c_str(), ParamCount(),
-                                                            values_.data(), lengths_.data(), formats_.data(), 0));
-    return std::strtoll(api.PQcmdTuples(result.get()), nullptr, 10);
+    const PgPreparedCall call{name_.c_str(), ParamCount(), values_.data(), lengths_.data(), formats_.data()};
+    PgResultPtr result = session_->RunPrepared(call, commit);
+    return std::strtoll(session_->Api().PQcmdTuples(result.get()), nullptr, 10);
 }
 
 }  // namespace drivers::postgresql

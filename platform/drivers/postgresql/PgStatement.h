@@ -18,8 +18,10 @@ public:
 
     int ParamCount() const override { return static_cast<int>(types_.size()); }
     int64_t Execute(const std::vector<TVariant>& params) override;
+    int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
 
 private:
+    int64_t Run(const std::vector<TVariant>& params, bool commit);
     void Bind(int index, const TVariant& value);
 
     std::shared_ptr<PgSession> session_;

@@ -33,13 +33,25 @@ void SqlitePrepared::Bind(int position, const TVariant& value) {
     if (rc != SQLITE_OK) throw MakeError(api, statement_.session().db(), rc, "Cannot bind parameter " + std::to_string(position));
 }
 
-int64_t SqlitePrepared::Execute(const std::vector<TVariant>& params) {
+int64_t SqlitePrepared::Execute(const std::vector<TVariant>& params) { return Run(params, true); }
+
+int64_t SqlitePrepared::ExecuteAndCommit(const std::vector<TVariant>& params) {
+    Session& session = statement_.session();
+    // Outside a transaction SQLite commits a statement on its own, which is the same as
+    // beginning a transaction for it alone and committing that.
+    if (session.api().get_autocommit(session.db())) return Run(params, false);
+    const int64_t affected = Run(params, true);
+    session.Exec("COMMIT");
+    return affected;
+}
+
+int64_t SqlitePrepared::Run(const std::vector<TVariant>& params, bool beginTransaction) {
     if (static_cast<int>(params.size()) != paramCount_)
         throw DriverError("The statement takes " + std::to_string(paramCount_) + " parameters, " +
                           std::to_string(params.size()) + " were given");
     Session& session = statement_.session();
     const Api& api = session.api();
-    session.BeginTransactionFor(statement_.get());
+    if (beginTransaction) session.BeginTransactionFor(statement_.get());
 
     // Unbinds and resets however the step ends, so the next Execute starts clean.
     struct Rewind {

@@ -14,8 +14,10 @@ public:
 
     int ParamCount() const override { return paramCount_; }
     int64_t Execute(const std::vector<TVariant>& params) override;
+    int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
 
 private:
+    int64_t Run(const std::vector<TVariant>& params, bool beginTransaction);
     void Bind(int position, const TVariant& value);
 
     Statement statement_;

@@ -34,6 +34,47 @@ TEST(FirebirdStatements, ReturningAndProceduresGiveTheirRowOnlyWhenThereIsOne) {
     EXPECT_EQ(AllRows(*called), (Rows{{int64_t{42}}}));
 }
 
+// A single-row INSERT counts its row without asking the server; everything that may
+// touch another number of rows still reports the server's count.
+TEST(FirebirdStatements, PreparedStatementsReportTheRowsTheyChanged) {
+    auto connection = firebirdtest::OpenNewDatabase(Access::Embedded, "counts");
+    connection->Execute("CREATE TABLE t (id INTEGER NOT NULL PRIMARY KEY, v VARCHAR(10))");
+    connection->Execute("CREATE VIEW vt AS SELECT id, v FROM t");
+    const struct {
+        const char* sql;
+        std::vector<TVariant> params;
+        int64_t rows;
+    } cases[] = {
+        {"INSERT INTO t (id, v) VALUES (?, ?)", {int64_t{1}, "a"}, 1},
+        {"INSERT INTO t VALUES ((SELECT MAX(id) + 1 FROM t), ?)", {"b"}, 1},
+        {"INSERT INTO t SELECT id + 10, v FROM t WHERE id > ?", {int64_t{0}}, 2},
+        {"INSERT INTO t SELECT id + 20, v FROM t WHERE id > ?", {int64_t{100}}, 0},
+        {"INSERT INTO vt VALUES (?, ?)", {int64_t{50}, "view"}, 1},
+        {"UPDATE t SET v = ? WHERE id > ?", {"u", int64_t{10}}, 3},
+        {"UPDATE OR INSERT INTO t (id, v) VALUES (?, ?) MATCHING (id)", {int64_t{1}, "x"}, 1},
+        {"DELETE FROM t WHERE id > ?", {int64_t{1}}, 4},
+    };
+    for (const auto& c : cases) {
+        auto statement = connection->Prepare(c.sql);
+        EXPECT_EQ(statement->Execute(c.params), c.rows) << c.sql;
+    }
+    auto duplicate = connection->Prepare("INSERT INTO t (id, v) VALUES (?, ?)");
+    EXPECT_THROW(duplicate->Execute({int64_t{1}, "again"}), drivers::DriverError);
+    EXPECT_EQ(firebirdtest::Rows(*connection, "SELECT id, v FROM t"), (Rows{{int64_t{1}, "x"}}));
+}
+
+TEST(FirebirdStatements, AQueryWhosePlanIsLongIsStillReadAsAQuery) {
+    auto connection = firebirdtest::OpenNewDatabase(Access::Embedded, "longplan");
+    connection->Execute("CREATE TABLE t (id INTEGER)");
+    connection->Execute("INSERT INTO t VALUES (7)");
+    std::string sql = "SELECT t0.id FROM t t0";
+    for (int i = 1; i < 12; ++i)
+        sql += " JOIN t t" + std::to_string(i) + " ON t" + std::to_string(i) + ".id = t0.id";
+    EXPECT_EQ(firebirdtest::Rows(*connection, sql), (Rows{{int64_t{7}}}));
+    auto prepared = connection->Prepare(sql + " WHERE t0.id > ?");
+    EXPECT_EQ(prepared->Execute({int64_t{0}}), 0);  // a query changes no rows
+}
+
 TEST(FirebirdStatements, CommitAndRollbackAsTextEndTheConnectionsTransaction) {
     auto connection = firebirdtest::OpenNewDatabase(Access::Embedded, "txtext");
     connection->Execute("CREATE TABLE t (id INTEGER)");

@@ -57,6 +57,42 @@ TEST_F(FirebirdTransactions, ManualModeKeepsOneTransactionToCommitOrRollback) {
     EXPECT_EQ(CountSeenByReader(), 2);
 }
 
+TEST_F(FirebirdTransactions, ExecuteAndCommitCommitsTheStatementWithWhatCameBefore) {
+    auto insert = writer->Prepare("INSERT INTO t VALUES (?, ?)");
+    EXPECT_EQ(insert->ExecuteAndCommit({int64_t{1}, int64_t{1}}), 1);  // auto-commit: committed anyway
+    EXPECT_EQ(CountSeenByReader(), 1);
+
+    writer->SetAutoCommit(false);
+    EXPECT_EQ(insert->ExecuteAndCommit({int64_t{2}, int64_t{2}}), 1);  // nothing before it
+    EXPECT_EQ(CountSeenByReader(), 2);
+    writer->Rollback();  // nothing left to undo
+    EXPECT_EQ(CountSeenByReader(), 2);
+
+    writer->Execute("INSERT INTO t VALUES (3, 3)");
+    auto copy = writer->Prepare("INSERT INTO t SELECT id + 10, v FROM t WHERE id > ?");
+    EXPECT_EQ(copy->ExecuteAndCommit({int64_t{0}}), 3);  // with the pending row 3
+    EXPECT_EQ(CountSeenByReader(), 6);
+    EXPECT_FALSE(writer->AutoCommit());
+}
+
+TEST_F(FirebirdTransactions, AFailingExecuteAndCommitCommitsNothing) {
+    auto insert = writer->Prepare("INSERT INTO t VALUES (?, ?)");
+    writer->Execute("INSERT INTO t VALUES (1, 1)");
+    writer->SetAutoCommit(false);
+
+    EXPECT_THROW(insert->ExecuteAndCommit({int64_t{1}, int64_t{9}}), drivers::DriverError);  // duplicate key
+    EXPECT_EQ(insert->ExecuteAndCommit({int64_t{2}, int64_t{2}}), 1);
+    EXPECT_EQ(CountSeenByReader(), 2);
+
+    // Work pending before the failure stays pending, neither committed nor lost.
+    writer->Execute("INSERT INTO t VALUES (3, 3)");
+    EXPECT_THROW(insert->ExecuteAndCommit({int64_t{2}, int64_t{9}}), drivers::DriverError);
+    EXPECT_EQ(CountSeenByReader(), 2);
+    EXPECT_EQ(firebirdtest::Scalar(*writer, "SELECT COUNT(*) FROM t"), TVariant(int64_t{3}));
+    writer->Rollback();
+    EXPECT_EQ(firebirdtest::Scalar(*writer, "SELECT COUNT(*) FROM t"), TVariant(int64_t{2}));
+}
+
 TEST_F(FirebirdTransactions, SavepointsUndoPartOfATransaction) {
     writer->SetAutoCommit(false);
     writer->Execute("INSERT INTO t VALUES (1, 1)");

@@ -1,23 +1,8 @@
-#include "MyTestSupport.h"
+#include "MyTransactionsFixture.h"
 
 namespace {
 
-using mytest::MyTest;
-
-class MyTransactions : public MyTest {
-protected:
-    void SetUp() override {
-        MyTest::SetUp();
-        table = "tx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        db->Execute("CREATE TABLE " + table + " (k int PRIMARY KEY) ENGINE=InnoDB");
-        other = mytest::Open(Database());
-    }
-    int64_t CountSeenByOthers() { return mytest::Scalar(*other, "SELECT count(*) FROM " + table).GetInteger(); }
-    void Insert(int k) { db->Execute("INSERT INTO " + table + " VALUES (" + std::to_string(k) + ")"); }
-
-    std::string table;
-    std::unique_ptr<drivers::Connection> other;
-};
+using mytest::MyTransactions;
 
 TEST_F(MyTransactions, AutoCommitCommitsEveryStatement) {
     EXPECT_TRUE(db->AutoCommit());

@@ -85,6 +85,67 @@ TEST_F(PgTransactions, FailedStatementInTransactionIsUndoneByRollback) {
     EXPECT_EQ(CountSeenByOthers(), 1);
 }
 
+TEST_F(PgTransactions, ExecuteAndCommitCommitsTheRowAndEarlierWork) {
+    db->SetAutoCommit(false);
+    auto insert = db->Prepare("INSERT INTO " + table + " VALUES ($1)");
+    EXPECT_EQ(insert->ExecuteAndCommit({int64_t{1}}), 1);  // alone in its transaction
+    EXPECT_EQ(CountSeenByOthers(), 1);
+    Insert(2);
+    EXPECT_EQ(insert->ExecuteAndCommit({int64_t{3}}), 1);  // takes the open transaction along
+    EXPECT_EQ(CountSeenByOthers(), 3);
+
+    Insert(4);
+    try {
+        insert->ExecuteAndCommit({int64_t{1}});
+        FAIL() << "a duplicate key was committed";
+    } catch (const drivers::DriverError& e) {
+        EXPECT_EQ(e.Code(), "23505");
+    }
+    EXPECT_EQ(CountSeenByOthers(), 3);  // neither the failed row nor the work before it
+    db->Rollback();
+    EXPECT_EQ(insert->ExecuteAndCommit({int64_t{4}}), 1);
+    EXPECT_EQ(CountSeenByOthers(), 4);
+}
+
+// A copy run in one transaction sets a savepoint around every row and undoes a failing
+// row alone; the driver sends that transaction control along with the next statement.
+TEST_F(PgTransactions, SavepointPerRowKeepsGoodRowsAndUndoesFailingOnes) {
+    db->SetAutoCommit(false);
+    auto insert = db->Prepare("INSERT INTO " + table + " VALUES ($1)");
+    std::vector<std::string> failures;
+    for (int64_t k : {1, 2, 1, 3, 3, 4}) {
+        db->Savepoint("row");
+        try {
+            insert->Execute({k});
+            db->ReleaseSavepoint("row");
+        } catch (const drivers::DriverError& e) {
+            failures.push_back(e.Code());
+            db->RollbackToSavepoint("row");
+            db->ReleaseSavepoint("row");
+        }
+    }
+    EXPECT_EQ(failures, (std::vector<std::string>{"23505", "23505"}));
+    EXPECT_EQ(CountSeenByOthers(), 0);
+    db->Commit();
+    EXPECT_EQ(pgtest::Rows(*other, "SELECT k FROM " + table + " ORDER BY k"),
+              (std::vector<std::vector<TVariant>>{{int64_t{1}}, {int64_t{2}}, {int64_t{3}}, {int64_t{4}}}));
+}
+
+TEST_F(PgTransactions, TransactionControlWithNothingBetweenChangesNothing) {
+    db->SetAutoCommit(false);
+    db->Savepoint("unused");
+    db->RollbackToSavepoint("unused");
+    db->ReleaseSavepoint("unused");
+    db->Commit();
+    db->Savepoint("unused");
+    db->Rollback();
+    EXPECT_THROW(db->RollbackToSavepoint("never_set"), drivers::DriverError);
+    db->Rollback();
+    Insert(1);
+    db->Commit();
+    EXPECT_EQ(CountSeenByOthers(), 1);
+}
+
 TEST_F(PgTransactions, FailingMultiRowStatementStoresNoRow) {
     EXPECT_THROW(db->Execute("INSERT INTO " + table + " VALUES (1), (2), (1)"), drivers::DriverError);
     EXPECT_EQ(CountSeenByOthers(), 0);
