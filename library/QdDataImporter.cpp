@@ -99,23 +99,37 @@ void TQdDataImporter::Validate() const
 
 std::string TQdDataImporter::GetInsertSql(const TQdQuery& aQuery) const
 {
+    // Built once per copied row, so without temporaries.
     std::string names;
     std::string values;
-    const int count = aQuery.FieldCount();
+    const TDataSet* dataset = aQuery.GetDataset();
+    const int count = dataset ? dataset->FieldCount() : 0;
     for (int i = 0; i < count; ++i) {
-        const TField& field = aQuery.Fields(i);
+        const TField& field = dataset->Fields(i);
         if (i > 0) {
             names += ',';
             values += ',';
         }
         names += field.FieldName();
-        if (field.IsNull())
+        if (field.IsNull()) {
             values += "NULL";
-        else
-            values += '\'' + (field.IsBlob() ? BlobToText(field) : field.AsString()) + '\'';
+            continue;
+        }
+        values += '\'';
+        values += field.IsBlob() ? BlobToText(field) : field.AsString();
+        values += '\'';
     }
     const std::string table = destinationTable_ ? destinationTable_->Tablename() : std::string();
-    return "INSERT INTO " + table + "(" + names + ") VALUES (" + values + ")";
+    std::string sql;
+    sql.reserve(24 + table.size() + names.size() + values.size());
+    sql += "INSERT INTO ";
+    sql += table;
+    sql += '(';
+    sql += names;
+    sql += ") VALUES (";
+    sql += values;
+    sql += ')';
+    return sql;
 }
 
 void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)

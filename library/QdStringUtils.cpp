@@ -174,10 +174,15 @@ bool ContainsChar(const std::string& text, char c) { return text.find(c) != std:
 
 std::string BlobToHexText(const std::string& bytes)
 {
-    std::string result = "0x";
-    result.reserve(2 + bytes.size() * 2);
-    for (char b : bytes)
-        AppendHexByte(result, static_cast<unsigned char>(b));
+    // Written in place: a copy's report holds the text of every blob it copied.
+    std::string result(2 + bytes.size() * 2, '0');
+    result[1] = 'x';
+    char* out = result.data() + 2;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = kHexDigits[b >> 4];
+        *out++ = kHexDigits[b & 0x0F];
+    }
     return result;
 }
 

@@ -2,11 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchTables.h"
+#include "BenchTargets.h"
 
-// The server kinds the benchmark can run, by the names the command line takes.
+// The server kinds the benchmark can run, by the names the command line takes
+// (MakeTarget makes a database of each).
 const std::vector<std::string>& BenchKindNames();
-
-// A new empty database of kind `name` on the test servers (or, for SQLite, a new file in
-// `scratchFolder`). Raises with the reason when that server is not running.
-BenchTarget MakeTarget(const std::string& name, const std::string& scratchFolder);

@@ -1,8 +1,6 @@
 #include "BenchTables.h"
 
-#include "QdDbConnectionInfo.h"
-#include "QdQuery.h"
-#include "data/Field.h"
+#include "BenchSql.h"
 
 namespace {
 
@@ -27,36 +25,7 @@ std::string ColumnsDdl(TQdDatabaseType kind) {
 
 }  // namespace
 
-void DescribeTarget(TQdDbConnectionInfo& info, const BenchTarget& target, TQdDatabaseEngineType engine) {
-    info.SetDbType(target.kind);
-    info.SetDbEngineType(engine);
-    info.SetServer(target.host);
-    if (target.port > 0) info.SetPort(target.port);
-    info.SetUsername(target.user);
-    info.SetPassword(target.password);
-    info.SetDatabase(target.database);
-}
-
 void CreateBenchTable(const BenchTarget& target, const std::string& table) {
-    TQdDbConnectionInfo info(true);
-    DescribeTarget(info, target, deSqlDB);
-    info.Open();
-    info.ExecuteDirect("CREATE TABLE " + QuoteIdentifier(target.kind, table) + " (" + ColumnsDdl(target.kind) + ")");
-    info.Commit();
-    info.Close();
-}
-
-int64_t CountRows(const BenchTarget& target, const std::string& table) {
-    TQdDbConnectionInfo info(true);
-    DescribeTarget(info, target, deSqlDB);
-    int64_t count = 0;
-    {
-        TQdQuery query(info);
-        query.Open("SELECT COUNT(*) FROM " + QuoteIdentifier(target.kind, table));
-        count = query.Fields(0).AsLargeInt();
-        query.Close();
-    }
-    info.Commit();
-    info.Close();
-    return count;
+    RunStatements(target,
+                  {"CREATE TABLE " + QuoteIdentifier(target.kind, table) + " (" + ColumnsDdl(target.kind) + ")"});
 }

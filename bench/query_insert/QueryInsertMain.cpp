@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchCases.h"
+#include "BenchFormat.h"
 #include "DirectLoops.h"
 #include "ProcessUsage.h"
 #include "QueryLoop.h"
@@ -102,14 +103,6 @@ void ExpectRows(const BenchTarget& target, const std::string& table, int64_t row
         throw std::runtime_error(table + " holds " + std::to_string(committed) + " committed rows, not " +
                                  std::to_string(rows));
 }
-
-std::string Fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-std::string Mebibytes(int64_t bytes) { return Fixed(static_cast<double>(bytes) / (1024.0 * 1024.0), 1) + " MiB"; }
 
 void PrintHeader(const Options& options) {
     std::printf("Inserting %lld mixed-type rows, one commit per row; best of %d round%s\n\n",

@@ -66,7 +66,7 @@ void CreateSecurityDatabase(const std::string& folder, const std::string& passwo
 }  // namespace
 
 StartedServer StartFirebird(const std::string& folder, const std::string& password,
-                            const RecordPid& record) {
+                            Durability durability, const RecordPid& record) {
   namespace fs = std::filesystem;
   const std::string account = ServerAccount("firebird");
   const std::string log = folder + "/firebird.log";
@@ -90,7 +90,7 @@ StartedServer StartFirebird(const std::string& folder, const std::string& passwo
     const std::string target = "127.0.0.1/" + std::to_string(port) + ":" + server.settings.database;
     const WaitResult result = WaitUntilAnswering(pid, [&] {
       try {
-        FirebirdCreateDatabase(target, server.settings.user, password);
+        FirebirdCreateDatabase(target, server.settings.user, password, durability);
         return true;
       } catch (const FirebirdError& error) {
         if (error.Unreachable()) return false;

@@ -19,6 +19,9 @@ const std::vector<std::string> kFastStorage{"--innodb-flush-log-at-trx-commit=0"
                                             "--innodb-doublewrite=0",
                                             "--innodb-flush-method=nosync",
                                             "--innodb-buffer-pool-size=64M"};
+// The server's own storage defaults, as users run it. LOAD DATA LOCAL INFILE is the
+// bulk path a benchmark compares copies with; the tests never use it.
+const std::vector<std::string> kDurableStorage{"--local-infile=1"};
 
 // Our login for TCP (127.0.0.1, names are not resolved) and the socket (localhost);
 // root gets the same password instead of none.
@@ -37,7 +40,7 @@ std::string CreateLogins(const std::string& password) {
 }  // namespace
 
 StartedServer StartMariaDb(const std::string& folder, const std::string& password,
-                           const RecordPid& record) {
+                           Durability durability, const RecordPid& record) {
   namespace fs = std::filesystem;
   const std::string account = ServerAccount("mysql");
   // As root the server must be told whom to run as; otherwise it runs as us.
@@ -69,7 +72,9 @@ StartedServer StartMariaDb(const std::string& folder, const std::string& passwor
                                   "--character-set-server=utf8mb4",
                                   "--collation-server=utf8mb4_unicode_ci", "--max-connections=300"};
     argv.insert(argv.end(), user.begin(), user.end());
-    argv.insert(argv.end(), kFastStorage.begin(), kFastStorage.end());
+    const std::vector<std::string>& storage =
+        durability == Durability::Fast ? kFastStorage : kDurableStorage;
+    argv.insert(argv.end(), storage.begin(), storage.end());
     const pid_t pid = StartProcess({argv, {}, "", folder, folder + "/mariadbd.out"});
     record(pid, kServer, SIGTERM);
     const ServerSettings root{"localhost", 0, "root", "", ""};

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "ServerClients.h"
 #include "ServerLaunchers.h"
@@ -14,7 +15,7 @@ const std::string kBin = "/usr/lib/postgresql/15/bin/";
 }  // namespace
 
 StartedServer StartPostgreSql(const std::string& folder, const std::string& password,
-                              const RecordPid& record) {
+                              Durability durability, const RecordPid& record) {
   namespace fs = std::filesystem;
   // PostgreSQL refuses to run as root.
   const std::string account = ServerAccount("postgres");
@@ -43,14 +44,16 @@ StartedServer StartPostgreSql(const std::string& folder, const std::string& pass
 
   for (int attempt = 1;; ++attempt) {
     const int port = FreeLoopbackPort();
+    std::vector<std::string> argv{kBin + "postgres", "-D", data, "-p", std::to_string(port),
+                                  "-c", "listen_addresses=127.0.0.1",
+                                  "-c", "unix_socket_directories=" + folder,
+                                  "-c", "max_connections=200"};
     // Durability is worthless for throw-away test data; skipping it keeps tests fast.
-    const pid_t pid = StartProcess({{kBin + "postgres", "-D", data, "-p", std::to_string(port),
-                                     "-c", "listen_addresses=127.0.0.1",
-                                     "-c", "unix_socket_directories=" + folder,
-                                     "-c", "fsync=off", "-c", "synchronous_commit=off",
-                                     "-c", "full_page_writes=off", "-c", "max_connections=200",
-                                     "-c", "shared_buffers=32MB"},
-                                    {}, account, folder, log});
+    if (durability == Durability::Fast) {
+      argv.insert(argv.end(), {"-c", "fsync=off", "-c", "synchronous_commit=off",
+                               "-c", "full_page_writes=off", "-c", "shared_buffers=32MB"});
+    }
+    const pid_t pid = StartProcess({argv, {}, account, folder, log});
     record(pid, kBin + "postgres", SIGINT);
     const WaitResult result = WaitUntilAnswering(pid, [&] { return PostgreSqlAnswers("127.0.0.1", port); });
     if (result == WaitResult::Exited && attempt < kPortAttempts) continue;

@@ -124,7 +124,7 @@ bool FirebirdError::Unreachable() const {
 }
 
 void FirebirdCreateDatabase(const std::string& target, const std::string& user,
-                            const std::string& password) {
+                            const std::string& password, Durability durability) {
   // CREATE DATABASE carries the login in its own text; our names and passwords are
   // made of letters, digits, '_', '/', '.', ':' and '-' only, so no quote can occur.
   ISC_STATUS_ARRAY status{};
@@ -138,7 +138,7 @@ void FirebirdCreateDatabase(const std::string& target, const std::string& user,
     ThrowFirebird(status, "Firebird: cannot create " + target);
   }
   isc_detach_database(status, &database);
-  DisableForcedWrites(target, user, password);
+  if (durability == Durability::Fast) DisableForcedWrites(target, user, password);
 }
 
 }  // namespace testsupport

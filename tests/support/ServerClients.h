@@ -30,8 +30,9 @@ class FirebirdError : public std::runtime_error {
 };
 
 // `target` is a path (embedded) or "host/port:path" (through a server). The new
-// database has a UTF8 default character set and forced writes off.
+// database has a UTF8 default character set, and forced writes off unless `durability`
+// is Durable.
 void FirebirdCreateDatabase(const std::string& target, const std::string& user,
-                            const std::string& password);
+                            const std::string& password, Durability durability);
 
 }  // namespace testsupport

@@ -25,11 +25,11 @@ using RecordPid = std::function<void(pid_t pid, const std::string& program, int 
 // Each starts its server with its data in `folder` (created here) and throws
 // std::runtime_error with the reason when the server cannot be brought up.
 StartedServer StartPostgreSql(const std::string& folder, const std::string& password,
-                              const RecordPid& record);
+                              Durability durability, const RecordPid& record);
 StartedServer StartMariaDb(const std::string& folder, const std::string& password,
-                           const RecordPid& record);
+                           Durability durability, const RecordPid& record);
 StartedServer StartFirebird(const std::string& folder, const std::string& password,
-                            const RecordPid& record);
+                            Durability durability, const RecordPid& record);
 
 // The login every server gets.
 inline constexpr const char* kTestUser = "tabulon";

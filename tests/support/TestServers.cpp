@@ -101,6 +101,10 @@ std::string UniqueName(const std::string& prefix) {
 
 }  // namespace
 
+Durability ServersDurability() {
+  return Settings().Get("durability").value_or("") == "durable" ? Durability::Durable : Durability::Fast;
+}
+
 const ServerSettings& PostgreSql() {
   static const ServerSettings settings = Load("postgresql", "PostgreSQL");
   return settings;
@@ -136,7 +140,8 @@ std::string FirebirdConnectionString(const std::string& databasePath) {
 std::string NewFirebirdDatabase(const std::string& prefix) {
   const std::string path =
       (fs::path(Firebird().database).parent_path() / (UniqueName(prefix) + ".fdb")).string();
-  FirebirdCreateDatabase(FirebirdConnectionString(path), Firebird().user, Firebird().password);
+  FirebirdCreateDatabase(FirebirdConnectionString(path), Firebird().user, Firebird().password,
+                         ServersDurability());
   return path;
 }
 
@@ -146,7 +151,7 @@ std::string NewFirebirdEmbeddedDatabase(const std::string& prefix) {
     throw std::runtime_error("the test servers gave no folder for embedded Firebird databases");
   }
   const std::string path = (fs::path(*folder) / (UniqueName(prefix) + ".fdb")).string();
-  FirebirdCreateDatabase(path, "SYSDBA", "");
+  FirebirdCreateDatabase(path, "SYSDBA", "", ServersDurability());
   return path;
 }
 

@@ -40,6 +40,13 @@
 // (they live until `tabulon_test_servers stop /tmp/ts` or until that shell exits), then
 // run tests with TABULON_TEST_SERVERS=/tmp/ts.
 //
+// Durability: the servers skip every flush to disk (PostgreSQL fsync and
+// synchronous_commit off, InnoDB flushing its log about once a second, Firebird forced
+// writes off), which makes commits nearly free. A benchmark that must see what users'
+// servers do starts them with TABULON_TEST_SERVERS_DURABLE=1 in the environment of
+// `tabulon_test_servers start`: each server then keeps its own durability defaults and
+// MariaDB accepts LOAD DATA LOCAL INFILE. Tests never set it.
+//
 // Firebird specifics
 // - Server access: Firebird().host/port with user SYSDBA and the run's password. A
 //   database is named by a file path on the server's machine (the same machine here);
@@ -47,7 +54,8 @@
 //   Firebird().database is a ready UTF8 database; NewFirebirdDatabase gives a new one.
 //   The server runs as its own account: a test that has the server create a database
 //   itself must put it in the folder of a NewFirebirdDatabase path. Databases made by
-//   the helpers have forced writes off, for speed.
+//   the helpers have forced writes off, for speed (on with durable servers, see
+//   "Durability" above).
 // - Embedded access (no server; libfbclient opens a local file through its Engine12
 //   plugin): use a file from NewFirebirdEmbeddedDatabase, never one the server uses
 //   (the server holds its open databases exclusively). Attach with the plain path and a
@@ -73,6 +81,10 @@ struct ServerSettings {
 const ServerSettings& PostgreSql();
 const ServerSettings& MariaDb();
 const ServerSettings& Firebird();
+
+enum class Durability { Fast, Durable };
+// How the running servers were started (see "Durability" above).
+Durability ServersDurability();
 
 // A new empty database owned by the server's test login; returns its name.
 // PostgreSQL: UTF8 encoding. MariaDB: utf8mb4.

@@ -6,6 +6,8 @@
 // It also leaves a watchdog (`watch`) that stops everything when the owner (ctest, by
 // default the parent) goes away without running `stop`, e.g. when the run is
 // interrupted. `stop` ends the servers (gracefully, then by force) and removes their data.
+// With TABULON_TEST_SERVERS_DURABLE=1 in its environment, `start` leaves the servers'
+// durability defaults (see TestServers.h).
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +30,7 @@ namespace fs = std::filesystem;
 
 struct ServerKind {
   const char* key;
-  StartedServer (*start)(const std::string&, const std::string&, const RecordPid&);
+  StartedServer (*start)(const std::string&, const std::string&, Durability, const RecordPid&);
 };
 constexpr ServerKind kServers[] = {
     {"postgresql", StartPostgreSql}, {"mariadb", StartMariaDb}, {"firebird", StartFirebird}};
@@ -41,6 +43,11 @@ std::string EmbeddedFolder(const std::string& stateDir) {
 }
 
 std::string SelfProgram() { return fs::read_symlink("/proc/self/exe").string(); }
+
+Durability RequestedDurability() {
+  const char* durable = std::getenv("TABULON_TEST_SERVERS_DURABLE");
+  return durable != nullptr && std::string(durable) == "1" ? Durability::Durable : Durability::Fast;
+}
 
 // Made up per run so no password is built into the suite. Letters and digits only,
 // so it can stand inside SQL string literals as it is.
@@ -137,6 +144,14 @@ int Start(const std::string& stateDir, pid_t owner) {
   fs::create_directories(embedded + "/tmp");
   recorder.Set("firebird.embedded_dir", embedded);
 
+  const Durability durability = RequestedDurability();
+  recorder.Set("durability", durability == Durability::Durable ? "durable" : "fast");
+  std::cout << (durability == Durability::Durable
+                    ? "durability: server defaults (PostgreSQL fsync and synchronous_commit on, "
+                      "InnoDB log flushed at each commit, Firebird forced writes on), "
+                      "MariaDB local_infile on\n"
+                    : "durability: off for speed (PostgreSQL fsync off, InnoDB flush 0, "
+                      "Firebird forced writes off)\n");
   const std::string password = NewPassword();
   std::vector<std::future<void>> starting;
   for (const ServerKind& kind : kServers) {
@@ -149,7 +164,7 @@ int Start(const std::string& stateDir, pid_t owner) {
       };
       const auto begin = std::chrono::steady_clock::now();
       try {
-        const StartedServer server = kind.start(temp + "/" + key, password, record);
+        const StartedServer server = kind.start(temp + "/" + key, password, durability, record);
         recorder.Set(key + ".host", server.settings.host);
         recorder.Set(key + ".port", std::to_string(server.settings.port));
         recorder.Set(key + ".user", server.settings.user);

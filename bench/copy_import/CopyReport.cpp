@@ -1,0 +1,215 @@
+#include "CopyReport.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <set>
+
+#include "BenchFormat.h"
+#include "CopyRows.h"
+
+namespace {
+
+constexpr double kTickedFloorRatio = 0.87;   // within 15% of the direct per-row loop
+constexpr double kUntickedOverTickedPg = 5;  // PostgreSQL destinations
+constexpr double kUntickedOverTickedSqlite = 20;
+constexpr double kMemoryOverSource = 3;  // peak growth against the source data's size
+
+void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Line(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+const char* YesNo(bool met) { return met ? "YES" : "NO"; }
+double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
+// The rows over the time of every run of `kind` whose counts came out right (of `rows`
+// rows only, when given): the rounds of a floor or of the ticked import pooled.
+double RateOf(const PairRun& run, CaseKind kind, int64_t rows = 0) {
+    double seconds = 0;
+    int64_t total = 0;
+    for (const MeasuredCase& m : run.cases) {
+        if (m.kind != kind || (rows > 0 && m.rows != rows) || !m.problem.empty()) continue;
+        seconds += m.result.seconds;
+        total += m.rows;
+    }
+    return seconds > 0 ? static_cast<double>(total) / seconds : 0;
+}
+
+// The rates of the rounds of `kind` whose counts came out right, in round order.
+std::vector<double> RoundRates(const PairRun& run, CaseKind kind) {
+    std::vector<double> rates;
+    for (const MeasuredCase& m : run.cases)
+        if (m.kind == kind && m.round > 0 && m.problem.empty()) rates.push_back(m.RowsPerSecond());
+    return rates;
+}
+
+// Each round's ticked import over the floor of the same round.
+std::vector<double> RoundRatios(const PairRun& run) {
+    std::vector<double> ratios;
+    for (const MeasuredCase& ticked : run.cases) {
+        if (ticked.kind != CaseKind::ImportTicked || !ticked.problem.empty()) continue;
+        for (const MeasuredCase& floor : run.cases)
+            if (floor.kind == CaseKind::DirectEachCommitted && floor.round == ticked.round && floor.problem.empty())
+                ratios.push_back(Ratio(ticked.RowsPerSecond(), floor.RowsPerSecond()));
+    }
+    return ratios;
+}
+
+// A round that a burst of slow flushes from elsewhere hit says nothing about the
+// importer; the median of the rounds is what most rounds agree on.
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string Listed(const std::vector<double>& values) {
+    std::string text;
+    for (const double value : values) text.append(text.empty() ? "" : " ").append(Fixed(value, 2));
+    return text;
+}
+
+double UntickedTarget(const std::string& destination) {
+    if (destination == "postgresql") return kUntickedOverTickedPg;
+    if (destination == "sqlite") return kUntickedOverTickedSqlite;
+    return 0;
+}
+
+// The largest peak growth of the pair's imports over their source data; `whole` tells
+// whether every import ran with the right counts.
+double WorstMemory(const PairRun& run, bool& whole) {
+    double worst = 0;
+    whole = !run.cases.empty() && run.failure.empty();
+    for (const MeasuredCase& m : run.cases) {
+        if (!IsImport(m.kind)) continue;
+        whole = whole && m.problem.empty();
+        worst = std::max(worst, m.GrowthOverSource());
+    }
+    return worst;
+}
+
+}  // namespace
+
+void PrintRunHeader(const CopyOptions& options) {
+    Line("Copying a table of 13 column kinds through TQdDataImporter (SQLDB engine), each step in a child process.\n"
+         "Rows: %lld ticked (Execute(true), each row committed) and per-row floor, in %d alternating rounds; %lld and "
+         "%lld unticked (Execute(false), one transaction) and bulk floor.\n"
+         "%.0f bytes a row on average as generated. SQLite files and result files: %s\n",
+         static_cast<long long>(options.rows), options.rounds, static_cast<long long>(options.rows),
+         static_cast<long long>(options.bigRows),
+         static_cast<double>(GeneratedBytes(options.rows)) / static_cast<double>(options.rows),
+         options.scratch.c_str());
+}
+
+void PrintPairTitle(const PairRun& run) {
+    Line("\n== %s  (destination: %s)\n", run.title.c_str(), run.destinationSettings.c_str());
+}
+
+void PrintSource(const SourceTable& source) {
+    static std::set<std::pair<std::string, int64_t>> printed;
+    if (!printed.insert({source.kindName, source.rows}).second) return;
+    const std::string size = source.serverSize.bytes >= 0
+                                 ? Mebibytes(source.serverSize.bytes) + " on the server (" + source.serverSize.how + ")"
+                                 : "size on the server " + source.serverSize.how;
+    Line("source %s.%s: %lld rows filled in %.1f s; source data %s as generated; %s\n", source.target.label.c_str(),
+         source.table.c_str(), static_cast<long long>(source.rows), source.fillSeconds,
+         Mebibytes(source.generatedBytes).c_str(), size.c_str());
+}
+
+void PrintStepHeader() {
+    Line("  %-38s %8s %8s %9s %10s %12s %12s %7s  %s\n", "step", "rows", "seconds", "rows/s", "CPU us/row",
+         "peak growth", "source data", "growth/", "counts");
+    Line("  %-38s %8s %8s %9s %10s %12s %12s %7s\n", "", "", "", "", "(client)", "", "", "source");
+}
+
+void PrintCase(const MeasuredCase& m) {
+    const bool import = IsImport(m.kind);
+    const bool ran = m.result.failure.empty();
+    Line("  %-38s %8lld %8s %9s %10s %12s %12s %7s  %s\n", m.label.c_str(), static_cast<long long>(m.rows),
+         ran ? Fixed(m.result.seconds, 2).c_str() : "-", ran ? Fixed(m.RowsPerSecond(), 0).c_str() : "-",
+         ran ? Fixed(m.result.cpuSeconds * 1e6 / static_cast<double>(m.rows), 1).c_str() : "-",
+         import && ran ? Mebibytes(m.PeakGrowth()).c_str() : "-", import ? Mebibytes(m.sourceBytes).c_str() : "-",
+         import && ran ? Fixed(m.GrowthOverSource(), 2).c_str() : "-", m.problem.empty() ? "ok" : m.problem.c_str());
+}
+
+void PrintPairFailure(const PairRun& run) { Line("  the pair stopped: %s\n", run.failure.c_str()); }
+
+void PrintNote(const std::string& note) { Line("  (%s)\n", note.c_str()); }
+
+void PrintTargets(const PairRun& run) {
+    if (run.cases.empty()) return;
+    const double ratio = Median(RoundRatios(run));
+    const double ticked = Median(RoundRates(run, CaseKind::ImportTicked));
+    const double unticked = RateOf(run, CaseKind::ImportUnticked, run.rows);
+    Line("  targets:\n");
+    Line("    ticked / direct per-row loop        %7.3f   (>= %.2f)  %s   median of the rounds: %s\n", ratio,
+         kTickedFloorRatio, YesNo(ratio >= kTickedFloorRatio), Listed(RoundRatios(run)).c_str());
+    Line("      (all rounds pooled: ticked %s rows/s, direct %s rows/s, ratio %.3f)\n",
+         Fixed(RateOf(run, CaseKind::ImportTicked), 0).c_str(),
+         Fixed(RateOf(run, CaseKind::DirectEachCommitted), 0).c_str(),
+         Ratio(RateOf(run, CaseKind::ImportTicked), RateOf(run, CaseKind::DirectEachCommitted)));
+    const double times = Ratio(unticked, ticked);
+    const double target = UntickedTarget(run.pair.destination);
+    if (target > 0)
+        Line("    unticked / ticked (median round)    %7.1fx  (>= %.0fx)    %s\n", times, target,
+             YesNo(times >= target));
+    else
+        Line("    unticked / ticked (median round)    %7.1fx  (no target for this destination)\n", times);
+    // The ticked rounds as one line: their worst.
+    const MeasuredCase* worstTicked = nullptr;
+    for (const MeasuredCase& m : run.cases)
+        if (m.kind == CaseKind::ImportTicked && (!worstTicked || m.GrowthOverSource() > worstTicked->GrowthOverSource()))
+            worstTicked = &m;
+    for (const MeasuredCase& m : run.cases) {
+        if (m.kind != CaseKind::ImportUnticked && &m != worstTicked) continue;
+        const std::string name = &m == worstTicked ? "import ticked, worst round" : m.label + ", " + std::to_string(m.rows);
+        if (m.problem.empty())
+            Line("    memory: %-27s %7.2fx  (<= %.0fx)    %s   %s of %s source data\n", name.c_str(),
+                 m.GrowthOverSource(), kMemoryOverSource, YesNo(m.GrowthOverSource() <= kMemoryOverSource),
+                 Mebibytes(m.PeakGrowth()).c_str(), Mebibytes(m.sourceBytes).c_str());
+        else
+            Line("    memory: %-27s counts wrong  NO\n", name.c_str());
+    }
+    for (const MeasuredCase& m : run.cases)
+        if (m.kind == CaseKind::ImportTicked && !m.problem.empty())
+            Line("    %s: counts wrong  NO\n", m.label.c_str());
+    for (const int64_t rows : {run.rows, run.bigRows}) {
+        const double bulk = RateOf(run, CaseKind::Bulk, rows);
+        if (bulk > 0)
+            Line("    (unticked / bulk floor, %lld rows: %.3f)\n", static_cast<long long>(rows),
+                 Ratio(RateOf(run, CaseKind::ImportUnticked, rows), bulk));
+    }
+}
+
+void PrintSummary(const std::vector<PairRun>& runs, double seconds) {
+    Line("\n== summary (rows/s)\n  %-20s %8s %8s %6s %4s %9s %7s %4s %9s %9s %8s %4s\n", "pair", "direct", "ticked",
+         "ratio", "", "unticked", "x tick", "", "big unt.", "big bulk", "mem max", "");
+    for (const PairRun& run : runs) {
+        const double floor = Median(RoundRates(run, CaseKind::DirectEachCommitted));
+        const double ticked = Median(RoundRates(run, CaseKind::ImportTicked));
+        const double unticked = RateOf(run, CaseKind::ImportUnticked, run.rows);
+        const double big = RateOf(run, CaseKind::ImportUnticked, run.bigRows);
+        const double bigBulk = RateOf(run, CaseKind::Bulk, run.bigRows);
+        const double ratio = Median(RoundRatios(run));
+        const double times = Ratio(unticked, ticked);
+        const double target = UntickedTarget(run.pair.destination);
+        bool whole = false;
+        const double memory = WorstMemory(run, whole);
+        Line("  %-20s %8.0f %8.0f %6.3f %4s %9.0f %6.1fx %4s %9.0f %9s %7.2fx %4s\n", run.pair.name.c_str(), floor,
+             ticked, ratio, YesNo(ratio >= kTickedFloorRatio), unticked, times,
+             target > 0 ? YesNo(times >= target) : "-", big, bigBulk > 0 ? Fixed(bigBulk, 0).c_str() : "-", memory,
+             YesNo(whole && memory <= kMemoryOverSource));
+    }
+    Line("\ndirect, ticked = the median round's rows/s; ratio = the median of the rounds' ticked / direct "
+         "(target >= %.2f);\n"
+         "x tick = unticked / ticked (target >= %.0fx into PostgreSQL, >= %.0fx into SQLite);\n"
+         "mem max = the largest peak RSS growth of an import over its source data (target <= %.0fx).\n"
+         "Whole run: %.1f minutes.\n",
+         kTickedFloorRatio, kUntickedOverTickedPg, kUntickedOverTickedSqlite, kMemoryOverSource, seconds / 60.0);
+}
