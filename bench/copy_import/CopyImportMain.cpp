@@ -1,11 +1,13 @@
-// tabulon_bench_copy_import [--rows N] [--big-rows N] [--pairs a,b,...] [--scratch DIR]
+// tabulon_bench_copy_import [--rows N] [--big-rows N] [--rounds R] [--pairs a,b,...] [--scratch DIR]
 //
 // Copies a table of everyday column kinds through TQdDataImporter between pairs of
 // server kinds: N rows ticked (each row committed), N rows unticked (one transaction)
 // and the big count unticked, each beside the floors measured on the same destination
 // in the same run: a direct per-row committed INSERT loop and the server's bulk path.
-// Prints rows per second, each import's peak memory growth against the source data's
-// size, and the targets with YES or NO. Every step runs in a child process of its own
+// The ticked rows and the per-row floor's run in R alternating rounds (default 10), and
+// their comparison is the median round's, so that bursts of slow flushes from elsewhere
+// on a shared disk do not decide it. Prints rows per second, each import's peak memory
+// growth against the source data's size, and the targets with YES or NO. Every step runs in a child process of its own
 // (this program again, "case ..."), so its peak memory is its own.
 //
 // The servers come from TABULON_TEST_SERVERS (run.sh starts them with durable settings).

@@ -161,14 +161,16 @@ void PrintTargets(const PairRun& run) {
              YesNo(times >= target));
     else
         Line("    unticked / ticked (median round)    %7.1fx  (no target for this destination)\n", times);
-    // The ticked rounds as one line: their worst.
+    // The ticked rounds as one line: the worst of those that ran whole.
     const MeasuredCase* worstTicked = nullptr;
-    for (const MeasuredCase& m : run.cases)
-        if (m.kind == CaseKind::ImportTicked && (!worstTicked || m.GrowthOverSource() > worstTicked->GrowthOverSource()))
-            worstTicked = &m;
+    for (const MeasuredCase& m : run.cases) {
+        if (m.kind != CaseKind::ImportTicked || !m.problem.empty()) continue;
+        if (!worstTicked || m.GrowthOverSource() > worstTicked->GrowthOverSource()) worstTicked = &m;
+    }
     for (const MeasuredCase& m : run.cases) {
         if (m.kind != CaseKind::ImportUnticked && &m != worstTicked) continue;
-        const std::string name = &m == worstTicked ? "import ticked, worst round" : m.label + ", " + std::to_string(m.rows);
+        const std::string name =
+            &m == worstTicked ? "import ticked, worst round" : m.label + ", " + std::to_string(m.rows);
         if (m.problem.empty())
             Line("    memory: %-27s %7.2fx  (<= %.0fx)    %s   %s of %s source data\n", name.c_str(),
                  m.GrowthOverSource(), kMemoryOverSource, YesNo(m.GrowthOverSource() <= kMemoryOverSource),

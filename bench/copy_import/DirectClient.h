@@ -8,8 +8,9 @@
 // A connection written straight on one server kind's client library, as a programmer
 // would write it without the product: the floors the importer's runs are set against,
 // and the fast way to fill a source table. Rows are CopyRowSource's rows 0..rows-1.
-// Connecting happens when the client is made, outside every timed step. Failures raise
-// std::runtime_error carrying the client's message.
+// A `table` is a plain name, quoted by the client for its kind. Connecting happens when
+// the client is made, outside every timed step. Failures raise std::runtime_error
+// carrying the client's message.
 class DirectClient {
 public:
     virtual ~DirectClient() = default;
@@ -25,7 +26,6 @@ public:
 // What BulkLoad does on `kind`, or empty when the kind has no bulk path (BulkLoad raises).
 std::string BulkPathName(TQdDatabaseType kind);
 
-// `table` is a plain name, quoted by the client for its kind.
 std::unique_ptr<DirectClient> ConnectDirect(const BenchTarget& target);
 
 std::unique_ptr<DirectClient> ConnectDirectPostgreSql(const BenchTarget& target);

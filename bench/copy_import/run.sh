@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Starts the test servers with their durability defaults, runs the copy benchmark against
 # them and stops them again.
-#   bench/copy_import/run.sh <build dir> [--rows N] [--big-rows N] [--pairs a,b,...] [--scratch DIR]
+#   bench/copy_import/run.sh <build dir> [--rows N] [--big-rows N] [--rounds R] [--pairs a,b,...]
+#                            [--scratch DIR]
 # e.g. run.sh build --rows 5000 --big-rows 20000   for a quick check, or
 #      run.sh build                                for the full run (100,000 and 1,000,000 rows)
 # The SQLite files go to DIR (default <build dir>/copy-bench-files); keep it on a real
 # disk, as users' files are: on tmpfs a commit would cost nothing.
 set -euo pipefail
 
-build=${1:?usage: run.sh <build dir> [--rows N] [--big-rows N] [--pairs a,b,...] [--scratch DIR]}
+build=${1:?usage: run.sh <build dir> [benchmark options, see tabulon_bench_copy_import --help]}
 shift
 servers="$build/tests/support/tabulon_test_servers"
 bench="$build/bench/copy_import/tabulon_bench_copy_import"
