@@ -161,6 +161,7 @@ void TDataSet::SetKeepsPostedInserts(bool keep) {
 void TDataSet::ForgetPostedInsert() {
     if (forgettable_ < 0) return;
     records_.erase(records_.begin() + forgettable_);
+    decodedAt_ = -1;
     if (current_ > forgettable_ || current_ >= RecordCount()) --current_;
     forgettable_ = -1;
     if (records_.empty()) ResetCursor();
@@ -168,8 +169,7 @@ void TDataSet::ForgetPostedInsert() {
 
 void TDataSet::StartChange(TDataSetState state, int insertAt) {
     forgettable_ = -1;
-    editBuffer_ = state == TDataSetState::dsEdit ? records_[static_cast<size_t>(current_)]
-                                                 : std::vector<TVariant>(fields_.size());
+    editBuffer_ = state == TDataSetState::dsEdit ? CurrentRecord() : std::vector<TVariant>(fields_.size());
     insertAt_ = insertAt;
     assigned_.assign(fields_.size(), false);
     state_ = state;
@@ -203,14 +203,17 @@ void TDataSet::Post() {
     if (state_ == TDataSetState::dsInsert) {
         DoPostInsert(editBuffer_);
         current_ = std::min(insertAt_, RecordCount());
-        records_.insert(records_.begin() + current_, std::move(editBuffer_));
+        records_.insert(records_.begin() + current_, packedrecord::Pack(editBuffer_));
         if (!keepsPostedInserts_) forgettable_ = current_;
     } else if (state_ == TDataSetState::dsEdit) {
         DoPostEdit(current_, editBuffer_);
-        records_[static_cast<size_t>(current_)] = std::move(editBuffer_);
+        records_[static_cast<size_t>(current_)] = packedrecord::Pack(editBuffer_);
     } else {
         throw EDatabaseError("Dataset not in edit or insert mode");
     }
+    // The posted values are the current record's: no need to decode them again.
+    decoded_ = std::move(editBuffer_);
+    decodedAt_ = current_;
     editBuffer_.clear();
     state_ = TDataSetState::dsBrowse;
     bof_ = eof_ = false;
@@ -243,6 +246,7 @@ void TDataSet::Delete() {
     if (records_.empty()) throw EDatabaseError("Cannot delete from an empty dataset");
     DoDelete(current_);
     records_.erase(records_.begin() + current_);
+    decodedAt_ = -1;
     // Deleting the last record leaves the cursor at the end, so that a loop deleting
     // while it walks the records stops there.
     if (current_ >= RecordCount()) {
@@ -261,7 +265,15 @@ const TVariant& TDataSet::CurrentValue(int fieldIndex) const {
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
         return editBuffer_[static_cast<size_t>(fieldIndex)];
     if (current_ < 0) return kNull;
-    return records_[static_cast<size_t>(current_)][static_cast<size_t>(fieldIndex)];
+    return CurrentRecord()[static_cast<size_t>(fieldIndex)];
+}
+
+const std::vector<TVariant>& TDataSet::CurrentRecord() const {
+    if (decodedAt_ != current_) {
+        packedrecord::Unpack(records_[static_cast<size_t>(current_)], decoded_);
+        decodedAt_ = current_;
+    }
+    return decoded_;
 }
 
 void TDataSet::SetCurrentValue(int fieldIndex, TVariant&& value) {
@@ -296,22 +308,22 @@ void TDataSet::SetFieldDefs(const std::vector<TFieldDef>& defs) {
     }
 }
 
-void TDataSet::CheckRecordWidth(const std::vector<TVariant>& record) const {
-    if (record.size() != fields_.size())
-        throw EDatabaseError("A record of " + std::to_string(record.size()) + " values for a dataset of " +
+void TDataSet::CheckRecordWidth(size_t valueCount) const {
+    if (valueCount != fields_.size())
+        throw EDatabaseError("A record of " + std::to_string(valueCount) + " values for a dataset of " +
                              std::to_string(fields_.size()) + " fields");
 }
 
-void TDataSet::AppendRecord(std::vector<TVariant> record) {
-    CheckRecordWidth(record);
-    record.shrink_to_fit();
-    records_.push_back(std::move(record));
+void TDataSet::AppendRecord(const std::vector<TVariant>& record) {
+    CheckRecordWidth(record.size());
+    records_.push_back(packedrecord::Pack(record));
     if (current_ < 0) ResetCursor();
 }
 
 void TDataSet::ClearRecords() {
     Cancel();
     records_.clear();
+    decodedAt_ = -1;
     ResetCursor();
 }
 
@@ -319,13 +331,15 @@ TRecords TDataSet::TakeRecords() {
     Cancel();
     TRecords records = std::move(records_);
     records_.clear();
+    decodedAt_ = -1;
     ResetCursor();
     return records;
 }
 
 void TDataSet::AdoptRecords(TRecords records) {
-    for (const auto& record : records) CheckRecordWidth(record);
+    for (const TPackedRecord& record : records) CheckRecordWidth(packedrecord::ValueCount(record));
     Cancel();
     records_ = std::move(records);
+    decodedAt_ = -1;
     ResetCursor();
 }

@@ -8,16 +8,18 @@
 #include <vector>
 
 #include "data/Field.h"
+#include "data/PackedRecord.h"
 #include "data/TextScan.h"
 
-// Records live in a deque: inserts before the current record (every insert through a
-// one-row query goes there) cost the same however many rows came before.
-using TRecords = std::deque<std::vector<TVariant>>;
+// Records live packed in a deque: inserts before the current record (every insert
+// through a one-row query goes there) cost the same however many rows came before.
+using TRecords = std::deque<TPackedRecord>;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 // A dataset keeps all of its records in memory once opened (every engine fetches all
-// rows when it opens), so RecordCount is exact and RecNo can be set to any record.
+// rows when it opens), so RecordCount is exact and RecNo can be set to any record. The
+// records are kept packed and the current one is decoded when its values are read.
 // Subclasses fill it in DoOpen and receive row changes in the Do... hooks.
 class TDataSet {
 public:
@@ -76,7 +78,7 @@ public:
     void EnableControls() { if (controlsDisabled_ > 0) --controlsDisabled_; }
     bool ControlsDisabled() const { return controlsDisabled_ > 0; }
 
-    // Used by TField.
+    // Used by TField. The reference stays valid until the cursor moves or a record changes.
     const TVariant& CurrentValue(int fieldIndex) const;
     void SetCurrentValue(int fieldIndex, TVariant&& value);
 
@@ -92,7 +94,7 @@ protected:
     // Replaces the fields (and drops the records, which belonged to the old ones).
     void SetFieldDefs(const std::vector<TFieldDef>& defs);
     // `record` holds one value per field, in the storage form of its field's type.
-    void AppendRecord(std::vector<TVariant> record);
+    void AppendRecord(const std::vector<TVariant>& record);
     void ClearRecords();
     const std::vector<TFieldDef>& FieldDefs() const { return defs_; }
     // The stored records, without a pending insert or edit.
@@ -112,10 +114,11 @@ protected:
 
 private:
     void CheckActive() const;
-    void CheckRecordWidth(const std::vector<TVariant>& record) const;
+    void CheckRecordWidth(size_t valueCount) const;
     void StartChange(TDataSetState state, int insertAt);
     void ForgetPostedInsert();
     void ResetCursor();
+    const std::vector<TVariant>& CurrentRecord() const;
 
     std::string name_;
     TDataSetState state_ = TDataSetState::dsInactive;
@@ -128,6 +131,10 @@ private:
     // the last one found is tried before the map.
     mutable int lastFound_ = -1;
     TRecords records_;
+    // The current record's values, decoded from records_ when first read; `decodedAt_`
+    // names the record they belong to, -1 when they are stale.
+    mutable std::vector<TVariant> decoded_;
+    mutable int decodedAt_ = -1;
     std::vector<TVariant> editBuffer_;
     std::vector<bool> assigned_;  // per field, during an insert or edit
     int current_ = -1;       // index into records_, -1 when empty
