@@ -14,7 +14,11 @@
 // side would find the wrong object or none.
 
 using catalogfields::ForEachRow;
-using catalogfields::Size;
+using catalogfields::ReadColumn;
+using catalogfields::ReadForeignKey;
+using catalogfields::ReadIndex;
+using catalogfields::ReadProcedureParam;
+using catalogfields::ReadTrigger;
 using catalogfields::Trimmed;
 
 namespace {
@@ -117,16 +121,7 @@ std::unique_ptr<TQdForeignKeys> TQdFirebirdMetadata::GetForeignKeys(const std::s
                " WHERE drc.rdb$constraint_type = 'FOREIGN KEY' "
                " AND drc.rdb$relation_name = " + Literal(tableName) +
                    " ORDER BY drc.rdb$constraint_name, dis.rdb$field_position",
-               [&](const TQdQuery& query) {
-                   TQdForeignKey& key = keys->Add();
-                   key.ConstraintName = Trimmed(query.FieldByName("CONSTRAINT_NAME"));
-                   key.Schema = Trimmed(query.FieldByName("SCHEMA"));
-                   key.TableName = Trimmed(query.FieldByName("TABLE_NAME"));
-                   key.ColumnName = Trimmed(query.FieldByName("COLUMN_NAME"));
-                   key.ForeignSchema = Trimmed(query.FieldByName("FOREIGN_SCHEMA"));
-                   key.ForeignTableName = Trimmed(query.FieldByName("FOREIGN_TABLE_NAME"));
-                   key.ForeignColumnName = Trimmed(query.FieldByName("FOREIGN_COLUMN_NAME"));
-               });
+               [&](const TQdQuery& query) { ReadForeignKey(query, keys->Add()); });
     return keys;
 }
 
@@ -140,15 +135,7 @@ std::unique_ptr<TQdColumns> TQdFirebirdMetadata::GetColumns(const std::string&, 
                    "0 - f.RDB$FIELD_SCALE AS data_scale,  case when r.RDB$NULL_FLAG=1 then 0 else 1 end AS Allow_Null "
                    "  FROM RDB$RELATION_FIELDS r   INNER JOIN RDB$FIELDS f ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME "
                    " WHERE r.RDB$RELATION_NAME=" + Literal(tableName) + " ORDER BY r.RDB$FIELD_POSITION",
-               [&](const TQdQuery& query) {
-                   TQdColumn& column = columns->Add();
-                   column.ColumnName = Trimmed(query.FieldByName("COLUMN_NAME"));
-                   column.DataType = Trimmed(query.FieldByName("DATA_TYPE"));
-                   column.MaxLength = Size(query.FieldByName("MAX_LENGTH"));
-                   column.Precision = Size(query.FieldByName("DATA_PRECISION"));
-                   column.Scale = Size(query.FieldByName("DATA_SCALE"));
-                   column.AllowNull = query.FieldByName("ALLOW_NULL").AsBoolean();
-               });
+               [&](const TQdQuery& query) { ReadColumn(query, columns->Add()); });
     return columns;
 }
 
@@ -163,12 +150,7 @@ std::unique_ptr<TQdIndexes> TQdFirebirdMetadata::GetIndexes(const std::string&, 
                "RDB$INDICES.RDB$RELATION_NAME=" + Literal(tableName) +
                    " AND RDB$RELATION_CONSTRAINTS.RDB$CONSTRAINT_TYPE IS NULL"
                    " ORDER BY RDB$INDEX_SEGMENTS.RDB$INDEX_NAME, RDB$INDEX_SEGMENTS.RDB$FIELD_POSITION; ",
-               [&](const TQdQuery& query) {
-                   TQdIndex& index = indexes->Add();
-                   index.IndexName = Trimmed(query.FieldByName("INDEX_NAME"));
-                   index.ColumnName = Trimmed(query.FieldByName("COLUMN_NAME"));
-                   index.Descend = Trimmed(query.FieldByName("DESCEND"));
-               });
+               [&](const TQdQuery& query) { ReadIndex(query, indexes->Add()); });
     return indexes;
 }
 
@@ -194,14 +176,7 @@ std::unique_ptr<TQdTriggers> TQdFirebirdMetadata::GetTriggers(const std::string&
                "as TRIGGER_EVENT, t.RDB$TRIGGER_SOURCE TRIGGER_BODY,  (CASE RDB$TRIGGER_INACTIVE WHEN 0 THEN "
                "'ENABLED' ELSE 'DISABLED' END) TRIGGER_STATUS  FROM RDB$TRIGGERS t  WHERE RDB$SYSTEM_FLAG=0 and "
                "RDB$RELATION_NAME=" + Literal(tableName),
-               [&](const TQdQuery& query) {
-                   TQdTrigger& trigger = triggers->Add();
-                   trigger.Owner = Trimmed(query.FieldByName("TRIGGER_OWNER"));
-                   trigger.Name = Trimmed(query.FieldByName("TRIGGER_NAME"));
-                   trigger.Body = Trimmed(query.FieldByName("TRIGGER_BODY"));
-                   trigger.Event = Trimmed(query.FieldByName("TRIGGER_EVENT"));
-                   trigger.Status = Trimmed(query.FieldByName("TRIGGER_STATUS"));
-               });
+               [&](const TQdQuery& query) { ReadTrigger(query, triggers->Add()); });
     return triggers;
 }
 
@@ -223,13 +198,7 @@ std::unique_ptr<TQdProcedureParams> TQdFirebirdMetadata::GetProcedureParams(cons
                    "PARAM_TYPE  FROM rdb$procedure_parameters p  INNER JOIN rdb$fields rf on rf.rdb$field_name = "
                    "p.rdb$field_source  WHERE p.rdb$procedure_name=" + Literal(procedureName) +
                    " ORDER BY p.rdb$parameter_type, p.rdb$parameter_number",
-               [&](const TQdQuery& query) {
-                   TQdProcedureParam& param = params->Add();
-                   param.ParamName = Trimmed(query.FieldByName("PARAM_NAME"));
-                   param.DataType = Trimmed(query.FieldByName("DATA_TYPE"));
-                   param.MaxLength = Size(query.FieldByName("MAX_LENGTH"));
-                   param.ParamType = Trimmed(query.FieldByName("PARAM_TYPE"));
-               });
+               [&](const TQdQuery& query) { ReadProcedureParam(query, params->Add()); });
     return params;
 }
 

@@ -8,7 +8,13 @@
 #include "QdQuery.h"
 #include "data/Field.h"
 
-using catalogfields::Trimmed;
+using catalogfields::FirstColumn;
+using catalogfields::ForEachRow;
+using catalogfields::ReadColumn;
+using catalogfields::ReadForeignKey;
+using catalogfields::ReadIndex;
+using catalogfields::ReadProcedureParam;
+using catalogfields::ReadTrigger;
 
 namespace {
 
@@ -16,25 +22,6 @@ namespace {
 std::string Text(const std::string& value)
 {
     return EscapeSqlString(dtMsSql, value);
-}
-
-// Rows of `sql` on `info`, each handed to `read`.
-template <typename Read>
-void ForEachRow(TQdDbConnectionInfo& info, const std::string& sql, Read read)
-{
-    TQdQuery query(info);
-    query.Open(sql);
-    for (; !query.Eof(); query.Next())
-        read(query);
-}
-
-std::unique_ptr<TStringList> FirstColumn(TQdDbConnectionInfo& info, const std::string& sql, bool trim)
-{
-    auto names = std::make_unique<TStringList>();
-    ForEachRow(info, sql, [&](const TQdQuery& row) {
-        names->Add(trim ? Trimmed(row.Fields(0)) : row.Fields(0).AsString());
-    });
-    return names;
 }
 
 // sp_helptext takes an object name, and an unqualified one is looked up in the login's
@@ -107,16 +94,7 @@ std::unique_ptr<TQdForeignKeys> TQdMssqlMetadata::GetForeignKeys(const std::stri
         "INNER JOIN sys.tables T1 ON T1.object_id = FKC.referenced_object_id "
         "INNER JOIN sys.schemas S1 ON S1.schema_id = T1.schema_id "
         "WHERE   T.name = '" + Text(tableName) + "' AND S.name='" + Text(schema) + "'",
-        [&](const TQdQuery& row) {
-            TQdForeignKey& key = keys->Add();
-            key.Schema = Trimmed(row.FieldByName("SCHEMA"));
-            key.ConstraintName = Trimmed(row.FieldByName("CONSTRAINT_NAME"));
-            key.TableName = Trimmed(row.FieldByName("TABLE_NAME"));
-            key.ColumnName = Trimmed(row.FieldByName("COLUMN_NAME"));
-            key.ForeignSchema = Trimmed(row.FieldByName("FOREIGN_SCHEMA"));
-            key.ForeignTableName = Trimmed(row.FieldByName("FOREIGN_TABLE_NAME"));
-            key.ForeignColumnName = Trimmed(row.FieldByName("FOREIGN_COLUMN_NAME"));
-        });
+        [&](const TQdQuery& row) { ReadForeignKey(row, keys->Add()); });
     return keys;
 }
 
@@ -131,15 +109,7 @@ std::unique_ptr<TQdColumns> TQdMssqlMetadata::GetColumns(const std::string& sche
                "(CASE WHEN IS_NULLABLE='YES' THEN 1 ELSE 0 END) ALLOW_NULL  "
                "FROM INFORMATION_SCHEMA.COLUMNS C  WHERE C.TABLE_NAME='" +
                    Text(tableName) + "' AND C.TABLE_SCHEMA='" + Text(schema) + "' ORDER BY ORDINAL_POSITION",
-               [&](const TQdQuery& row) {
-                   TQdColumn& column = columns->Add();
-                   column.ColumnName = Trimmed(row.FieldByName("COLUMN_NAME"));
-                   column.DataType = Trimmed(row.FieldByName("DATA_TYPE"));
-                   column.MaxLength = catalogfields::Size(row.FieldByName("MAX_LENGTH"));
-                   column.Precision = catalogfields::Size(row.FieldByName("DATA_PRECISION"));
-                   column.Scale = catalogfields::Size(row.FieldByName("DATA_SCALE"));
-                   column.AllowNull = row.FieldByName("ALLOW_NULL").AsBoolean();
-               });
+               [&](const TQdQuery& row) { ReadColumn(row, columns->Add()); });
     return columns;
 }
 
@@ -158,12 +128,7 @@ std::unique_ptr<TQdIndexes> TQdMssqlMetadata::GetIndexes(const std::string& sche
                "inner join sys.columns c on c.object_id = t.object_id and ic.column_id = c.column_id  "
                "where i.is_primary_key=0 and t.name='" +
                    Text(tableName) + "' and s.name='" + Text(schema) + "' order by i.index_id, ic.key_ordinal",
-               [&](const TQdQuery& row) {
-                   TQdIndex& index = indexes->Add();
-                   index.IndexName = Trimmed(row.FieldByName("INDEX_NAME"));
-                   index.ColumnName = Trimmed(row.FieldByName("COLUMN_NAME"));
-                   index.Descend = Trimmed(row.FieldByName("DESCEND"));
-               });
+               [&](const TQdQuery& row) { ReadIndex(row, indexes->Add()); });
     return indexes;
 }
 
@@ -184,11 +149,7 @@ std::unique_ptr<TQdTriggers> TQdMssqlMetadata::GetTriggers(const std::string& sc
             Text(tableName) + "' and s.name='" + Text(schema) + "'",
         [&](const TQdQuery& row) {
             TQdTrigger trigger;
-            trigger.Owner = Trimmed(row.FieldByName("TRIGGER_OWNER"));
-            trigger.Name = Trimmed(row.FieldByName("TRIGGER_NAME"));
-            trigger.Body = Trimmed(row.FieldByName("TRIGGER_BODY"));
-            trigger.Event = Trimmed(row.FieldByName("TRIGGER_EVENT"));
-            trigger.Status = Trimmed(row.FieldByName("TRIGGER_STATUS"));
+            ReadTrigger(row, trigger);
             AppendTriggerText(info_, schema, trigger.Name, trigger.Body);
             triggers->Add(std::move(trigger));
         });
@@ -212,13 +173,7 @@ std::unique_ptr<TQdProcedureParams> TQdMssqlMetadata::GetProcedureParams(const s
                "PARAMETER_MODE PARAM_TYPE   FROM   INFORMATION_SCHEMA.PARAMETERS  WHERE SPECIFIC_NAME='" +
                    Text(procedureName) + "'  and SPECIFIC_CATALOG='" + Text(info_.Database()) +
                    "' and SPECIFIC_SCHEMA='" + Text(info_.Schema()) + "'",
-               [&](const TQdQuery& row) {
-                   TQdProcedureParam& param = params->Add();
-                   param.ParamName = Trimmed(row.FieldByName("PARAM_NAME"));
-                   param.DataType = Trimmed(row.FieldByName("DATA_TYPE"));
-                   param.MaxLength = row.FieldByName("MAX_LENGTH").AsInteger();
-                   param.ParamType = Trimmed(row.FieldByName("PARAM_TYPE"));
-               });
+               [&](const TQdQuery& row) { ReadProcedureParam(row, params->Add()); });
     return params;
 }
 

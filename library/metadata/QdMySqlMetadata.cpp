@@ -10,7 +10,11 @@
 #include "data/Field.h"
 
 using catalogfields::ForEachRow;
-using catalogfields::Size;
+using catalogfields::ReadColumn;
+using catalogfields::ReadForeignKey;
+using catalogfields::ReadIndex;
+using catalogfields::ReadProcedureParam;
+using catalogfields::ReadTrigger;
 using catalogfields::Trimmed;
 
 namespace {
@@ -105,16 +109,7 @@ std::unique_ptr<TQdForeignKeys> TQdMySqlMetadata::GetForeignKeys(const std::stri
                "AND t1.TABLE_NAME=kcu.REFERENCED_TABLE_NAME  "
                "where kcu.REFERENCED_COLUMN_NAME<>'' AND t.TABLE_NAME=" + literal(tableName) +
                    " AND t.TABLE_SCHEMA=" + literal(schema) + " ORDER BY kcu.CONSTRAINT_NAME, kcu.ORDINAL_POSITION",
-               [&](const TQdQuery& query) {
-                   TQdForeignKey& key = keys->Add();
-                   key.ConstraintName = Trimmed(query.FieldByName("CONSTRAINT_NAME"));
-                   key.Schema = Trimmed(query.FieldByName("SCHEMA"));
-                   key.TableName = Trimmed(query.FieldByName("TABLE_NAME"));
-                   key.ColumnName = Trimmed(query.FieldByName("COLUMN_NAME"));
-                   key.ForeignSchema = Trimmed(query.FieldByName("FOREIGN_SCHEMA"));
-                   key.ForeignTableName = Trimmed(query.FieldByName("FOREIGN_TABLE_NAME"));
-                   key.ForeignColumnName = Trimmed(query.FieldByName("FOREIGN_COLUMN_NAME"));
-               });
+               [&](const TQdQuery& query) { ReadForeignKey(query, keys->Add()); });
     return keys;
 }
 
@@ -127,15 +122,7 @@ std::unique_ptr<TQdColumns> TQdMySqlMetadata::GetColumns(const std::string& sche
                "data_precision,  c.numeric_scale data_scale,  (case when IS_NULLABLE='YES' then 1 else 0 end) "
                "allow_null  from information_schema.columns c  where c.TABLE_NAME=" + literal(tableName) +
                    " and c.TABLE_SCHEMA=" + literal(schema) + " order by ordinal_position",
-               [&](const TQdQuery& query) {
-                   TQdColumn& column = columns->Add();
-                   column.ColumnName = Trimmed(query.FieldByName("COLUMN_NAME"));
-                   column.DataType = Trimmed(query.FieldByName("DATA_TYPE"));
-                   column.MaxLength = Size(query.FieldByName("MAX_LENGTH"));
-                   column.Precision = Size(query.FieldByName("DATA_PRECISION"));
-                   column.Scale = Size(query.FieldByName("DATA_SCALE"));
-                   column.AllowNull = query.FieldByName("ALLOW_NULL").AsBoolean();
-               });
+               [&](const TQdQuery& query) { ReadColumn(query, columns->Add()); });
     return columns;
 }
 
@@ -146,12 +133,7 @@ std::unique_ptr<TQdIndexes> TQdMySqlMetadata::GetIndexes(const std::string& sche
     ForEachRow(info_,
                "SELECT c.INDEX_NAME,  c.COLUMN_NAME, '' DESCEND  FROM INFORMATION_SCHEMA.STATISTICS c  WHERE "
                "TABLE_NAME=" + literal(tableName) + " and TABLE_SCHEMA=" + literal(schema),
-               [&](const TQdQuery& query) {
-                   TQdIndex& index = indexes->Add();
-                   index.IndexName = Trimmed(query.FieldByName("INDEX_NAME"));
-                   index.ColumnName = Trimmed(query.FieldByName("COLUMN_NAME"));
-                   index.Descend = Trimmed(query.FieldByName("DESCEND"));
-               });
+               [&](const TQdQuery& query) { ReadIndex(query, indexes->Add()); });
     return indexes;
 }
 
@@ -163,14 +145,7 @@ std::unique_ptr<TQdTriggers> TQdMySqlMetadata::GetTriggers(const std::string& sc
                "select definer TRIGGER_OWNER, TRIGGER_NAME, event_manipulation TRIGGER_EVENT,  action_statement "
                "TRIGGER_BODY,' ' TRIGGER_STATUS  from information_schema.triggers  where event_object_table=" +
                    literal(tableName) + " and event_object_schema=" + literal(schema),
-               [&](const TQdQuery& query) {
-                   TQdTrigger& trigger = triggers->Add();
-                   trigger.Owner = Trimmed(query.FieldByName("TRIGGER_OWNER"));
-                   trigger.Name = Trimmed(query.FieldByName("TRIGGER_NAME"));
-                   trigger.Body = Trimmed(query.FieldByName("TRIGGER_BODY"));
-                   trigger.Event = Trimmed(query.FieldByName("TRIGGER_EVENT"));
-                   trigger.Status = Trimmed(query.FieldByName("TRIGGER_STATUS"));
-               });
+               [&](const TQdQuery& query) { ReadTrigger(query, triggers->Add()); });
     return triggers;
 }
 
@@ -193,13 +168,7 @@ std::unique_ptr<TQdProcedureParams> TQdMySqlMetadata::GetProcedureParams(const s
                "SELECT Parameter_name PARAM_NAME, DATA_TYPE,  CHARACTER_MAXIMUM_LENGTH MAX_LENGTH, PARAMETER_MODE "
                "PARAM_TYPE  FROM   INFORMATION_SCHEMA.PARAMETERS  WHERE SPECIFIC_NAME=" + literal(procedureName) +
                    " AND SPECIFIC_SCHEMA=" + literal(info_.Database()),
-               [&](const TQdQuery& query) {
-                   TQdProcedureParam& param = params->Add();
-                   param.ParamName = Trimmed(query.FieldByName("PARAM_NAME"));
-                   param.DataType = Trimmed(query.FieldByName("DATA_TYPE"));
-                   param.MaxLength = Size(query.FieldByName("MAX_LENGTH"));
-                   param.ParamType = Trimmed(query.FieldByName("PARAM_TYPE"));
-               });
+               [&](const TQdQuery& query) { ReadProcedureParam(query, params->Add()); });
     return params;
 }
 

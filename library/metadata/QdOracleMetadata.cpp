@@ -6,7 +6,13 @@
 #include "QdQuery.h"
 #include "data/Field.h"
 
-using catalogfields::Trimmed;
+using catalogfields::FirstColumn;
+using catalogfields::ForEachRow;
+using catalogfields::ReadColumn;
+using catalogfields::ReadForeignKey;
+using catalogfields::ReadIndex;
+using catalogfields::ReadProcedureParam;
+using catalogfields::ReadTrigger;
 
 // Oracle reports unquoted column aliases in capitals; fields are found by name without
 // regard to case, so the aliases are read as the statements write them.
@@ -17,25 +23,6 @@ namespace {
 std::string Text(const std::string& value)
 {
     return EscapeSqlString(dtOracle, value);
-}
-
-// Rows of `sql` on `info`, each handed to `read`.
-template <typename Read>
-void ForEachRow(TQdDbConnectionInfo& info, const std::string& sql, Read read)
-{
-    TQdQuery query(info);
-    query.Open(sql);
-    for (; !query.Eof(); query.Next())
-        read(query);
-}
-
-std::unique_ptr<TStringList> FirstColumn(TQdDbConnectionInfo& info, const std::string& sql, bool trim)
-{
-    auto names = std::make_unique<TStringList>();
-    ForEachRow(info, sql, [&](const TQdQuery& row) {
-        names->Add(trim ? Trimmed(row.Fields(0)) : row.Fields(0).AsString());
-    });
-    return names;
 }
 
 }  // namespace
@@ -85,16 +72,7 @@ std::unique_ptr<TQdForeignKeys> TQdOracleMetadata::GetForeignKeys(const std::str
         " AND uc.position = a.position  "
         "WHERE  a.owner = '" + Text(schema) + "' AND a.table_name='" + Text(tableName) + "'"
         " ORDER BY c.constraint_name, a.position",
-        [&](const TQdQuery& row) {
-            TQdForeignKey& key = keys->Add();
-            key.ConstraintName = Trimmed(row.FieldByName("constraint_name"));
-            key.Schema = Trimmed(row.FieldByName("SCHEMA"));
-            key.TableName = Trimmed(row.FieldByName("TABLE_NAME"));
-            key.ColumnName = Trimmed(row.FieldByName("COLUMN_NAME"));
-            key.ForeignSchema = Trimmed(row.FieldByName("FOREIGN_SCHEMA"));
-            key.ForeignTableName = Trimmed(row.FieldByName("FOREIGN_TABLE_NAME"));
-            key.ForeignColumnName = Trimmed(row.FieldByName("FOREIGN_COLUMN_NAME"));
-        });
+        [&](const TQdQuery& row) { ReadForeignKey(row, keys->Add()); });
     return keys;
 }
 
@@ -107,15 +85,7 @@ std::unique_ptr<TQdColumns> TQdOracleMetadata::GetColumns(const std::string& sch
                "from all_tab_columns t  inner join sys.all_tables st on st.table_name=t.table_name"
                " and st.owner=t.owner  where st.table_name = '" +
                    Text(tableName) + "' and st.owner='" + Text(schema) + "' order by t.column_id ",
-               [&](const TQdQuery& row) {
-                   TQdColumn& column = columns->Add();
-                   column.ColumnName = Trimmed(row.FieldByName("COLUMN_NAME"));
-                   column.DataType = Trimmed(row.FieldByName("DATA_TYPE"));
-                   column.MaxLength = catalogfields::Size(row.FieldByName("MAX_LENGTH"));
-                   column.Precision = catalogfields::Size(row.FieldByName("DATA_PRECISION"));
-                   column.Scale = catalogfields::Size(row.FieldByName("DATA_SCALE"));
-                   column.AllowNull = row.FieldByName("ALLOW_NULL").AsBoolean();
-               });
+               [&](const TQdQuery& row) { ReadColumn(row, columns->Add()); });
     return columns;
 }
 
@@ -126,12 +96,7 @@ std::unique_ptr<TQdIndexes> TQdOracleMetadata::GetIndexes(const std::string& sch
                "SELECT  ind.INDEX_NAME,ind.COLUMN_NAME,ind.DESCEND  FROM all_ind_columns ind WHERE ind.TABLE_NAME='" +
                    Text(tableName) + "' and ind.TABLE_OWNER='" + Text(schema) +
                    "' ORDER BY ind.INDEX_NAME, ind.COLUMN_POSITION",
-               [&](const TQdQuery& row) {
-                   TQdIndex& index = indexes->Add();
-                   index.IndexName = Trimmed(row.FieldByName("INDEX_NAME"));
-                   index.ColumnName = Trimmed(row.FieldByName("COLUMN_NAME"));
-                   index.Descend = Trimmed(row.FieldByName("DESCEND"));
-               });
+               [&](const TQdQuery& row) { ReadIndex(row, indexes->Add()); });
     return indexes;
 }
 
@@ -142,14 +107,7 @@ std::unique_ptr<TQdTriggers> TQdOracleMetadata::GetTriggers(const std::string& s
                "select a.OWNER TRIGGER_OWNER, a.TRIGGER_NAME, a.TRIGGERING_EVENT TRIGGER_EVENT,   a.TRIGGER_BODY, "
                "a.STATUS TRIGGER_STATUS from ALL_TRIGGERS a  where a.TABLE_NAME = '" +
                    Text(tableName) + "' and a.TABLE_OWNER='" + Text(schema) + "'",
-               [&](const TQdQuery& row) {
-                   TQdTrigger& trigger = triggers->Add();
-                   trigger.Owner = Trimmed(row.FieldByName("TRIGGER_OWNER"));
-                   trigger.Name = Trimmed(row.FieldByName("TRIGGER_NAME"));
-                   trigger.Body = Trimmed(row.FieldByName("TRIGGER_BODY"));
-                   trigger.Event = Trimmed(row.FieldByName("TRIGGER_EVENT"));
-                   trigger.Status = Trimmed(row.FieldByName("TRIGGER_STATUS"));
-               });
+               [&](const TQdQuery& row) { ReadTrigger(row, triggers->Add()); });
     return triggers;
 }
 
@@ -168,13 +126,7 @@ std::unique_ptr<TQdProcedureParams> TQdOracleMetadata::GetProcedureParams(const 
                "SELECT Argument_Name PARAM_NAME, DATA_TYPE,   DATA_LENGTH MAX_LENGTH, IN_OUT PARAM_TYPE  "
                "FROM SYS.ALL_ARGUMENTS WHERE OBJECT_NAME='" +
                    Text(procedureName) + "' AND OWNER='" + Text(info_.Schema()) + "'",
-               [&](const TQdQuery& row) {
-                   TQdProcedureParam& param = params->Add();
-                   param.ParamName = Trimmed(row.FieldByName("PARAM_NAME"));
-                   param.DataType = Trimmed(row.FieldByName("DATA_TYPE"));
-                   param.MaxLength = row.FieldByName("MAX_LENGTH").AsInteger();
-                   param.ParamType = Trimmed(row.FieldByName("PARAM_TYPE"));
-               });
+               [&](const TQdQuery& row) { ReadProcedureParam(row, params->Add()); });
     return params;
 }
 

@@ -15,7 +15,11 @@
 // name, which other tables may share, and not by their place in the key.
 
 using catalogfields::ForEachRow;
-using catalogfields::Size;
+using catalogfields::ReadColumn;
+using catalogfields::ReadForeignKey;
+using catalogfields::ReadIndex;
+using catalogfields::ReadProcedureParam;
+using catalogfields::ReadTrigger;
 using catalogfields::Trimmed;
 
 namespace {
@@ -104,16 +108,7 @@ std::unique_ptr<TQdForeignKeys> TQdPostgresMetadata::GetForeignKeys(const std::s
                "JOIN pg_catalog.pg_attribute fa ON fa.attrelid = c.confrelid AND fa.attnum = k.foreign_attnum "
                "WHERE c.contype = 'f' AND " + TableCondition(schema, tableName) +
                    " ORDER BY c.oid, k.position",
-               [&](const TQdQuery& query) {
-                   TQdForeignKey& key = keys->Add();
-                   key.ConstraintName = Trimmed(query.FieldByName("CONSTRAINT_NAME"));
-                   key.Schema = Trimmed(query.FieldByName("SCHEMA"));
-                   key.TableName = Trimmed(query.FieldByName("TABLE_NAME"));
-                   key.ColumnName = Trimmed(query.FieldByName("COLUMN_NAME"));
-                   key.ForeignSchema = Trimmed(query.FieldByName("FOREIGN_SCHEMA"));
-                   key.ForeignTableName = Trimmed(query.FieldByName("FOREIGN_TABLE_NAME"));
-                   key.ForeignColumnName = Trimmed(query.FieldByName("FOREIGN_COLUMN_NAME"));
-               });
+               [&](const TQdQuery& query) { ReadForeignKey(query, keys->Add()); });
     return keys;
 }
 
@@ -125,15 +120,7 @@ std::unique_ptr<TQdColumns> TQdPostgresMetadata::GetColumns(const std::string& s
                "data_precision,  numeric_scale data_scale,  (case when IS_NULLABLE='YES' then 1 else 0 end) "
                "allow_null  from information_schema.columns   where TABLE_NAME=" + Literal(tableName) +
                    " and TABLE_SCHEMA=" + Literal(schema) + " order by ordinal_position",
-               [&](const TQdQuery& query) {
-                   TQdColumn& column = columns->Add();
-                   column.ColumnName = Trimmed(query.FieldByName("COLUMN_NAME"));
-                   column.DataType = Trimmed(query.FieldByName("DATA_TYPE"));
-                   column.MaxLength = Size(query.FieldByName("MAX_LENGTH"));
-                   column.Precision = Size(query.FieldByName("DATA_PRECISION"));
-                   column.Scale = Size(query.FieldByName("DATA_SCALE"));
-                   column.AllowNull = query.FieldByName("ALLOW_NULL").AsBoolean();
-               });
+               [&](const TQdQuery& query) { ReadColumn(query, columns->Add()); });
     return columns;
 }
 
@@ -151,12 +138,7 @@ std::unique_ptr<TQdIndexes> TQdPostgresMetadata::GetIndexes(const std::string& s
                "cross join lateral unnest(ix.indkey) with ordinality as k(attnum, position) "
                "join pg_catalog.pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
                "where t.relkind = 'r' and " + TableCondition(schema, tableName) + " order by i.relname, k.position",
-               [&](const TQdQuery& query) {
-                   TQdIndex& index = indexes->Add();
-                   index.IndexName = Trimmed(query.FieldByName("INDEX_NAME"));
-                   index.ColumnName = Trimmed(query.FieldByName("COLUMN_NAME"));
-                   index.Descend = Trimmed(query.FieldByName("DESCEND"));
-               });
+               [&](const TQdQuery& query) { ReadIndex(query, indexes->Add()); });
     return indexes;
 }
 
@@ -167,14 +149,7 @@ std::unique_ptr<TQdTriggers> TQdPostgresMetadata::GetTriggers(const std::string&
                "SELECT trigger_schema as trigger_Owner, trigger_name,event_manipulation as trigger_event, "
                "action_statement trigger_body, '' trigger_status   FROM information_schema.triggers  "
                "WHERE event_object_table=" + Literal(tableName) + " AND event_object_schema=" + Literal(schema),
-               [&](const TQdQuery& query) {
-                   TQdTrigger& trigger = triggers->Add();
-                   trigger.Owner = Trimmed(query.FieldByName("TRIGGER_OWNER"));
-                   trigger.Name = Trimmed(query.FieldByName("TRIGGER_NAME"));
-                   trigger.Body = Trimmed(query.FieldByName("TRIGGER_BODY"));
-                   trigger.Event = Trimmed(query.FieldByName("TRIGGER_EVENT"));
-                   trigger.Status = Trimmed(query.FieldByName("TRIGGER_STATUS"));
-               });
+               [&](const TQdQuery& query) { ReadTrigger(query, triggers->Add()); });
     return triggers;
 }
 
@@ -202,13 +177,7 @@ std::unique_ptr<TQdProcedureParams> TQdPostgresMetadata::GetProcedureParams(cons
                "WHERE r.ROUTINE_NAME=" + Literal(procedureName) + " AND r.ROUTINE_CATALOG=" +
                    Literal(info_.Database()) + " AND r.ROUTINE_SCHEMA=" + Literal(info_.Schema()) +
                    " ORDER BY p.SPECIFIC_NAME, p.ORDINAL_POSITION",
-               [&](const TQdQuery& query) {
-                   TQdProcedureParam& param = params->Add();
-                   param.ParamName = Trimmed(query.FieldByName("PARAM_NAME"));
-                   param.DataType = Trimmed(query.FieldByName("DATA_TYPE"));
-                   param.MaxLength = Size(query.FieldByName("MAX_LENGTH"));
-                   param.ParamType = Trimmed(query.FieldByName("PARAM_TYPE"));
-               });
+               [&](const TQdQuery& query) { ReadProcedureParam(query, params->Add()); });
     return params;
 }
 

@@ -1,8 +1,8 @@
 #include "QdSqliteMetadata.h"
 
-#include <charconv>
 #include <string_view>
 
+#include "QdCatalogFields.h"
 #include "QdDatabaseTypes.h"
 #include "QdDbConnectionInfo.h"
 #include "QdFileNames.h"
@@ -16,6 +16,8 @@
 // way of writing them (column-level REFERENCES, any letter case, quoted names,
 // composite keys), and its answers are one row per column pair or index column, which
 // is what the records hold.
+
+using catalogfields::ReadWholeNumber;
 
 namespace {
 
@@ -42,16 +44,6 @@ std::string DatabaseBaseName(const std::string& database)
     const std::string name = ExtractFileName(database);
     const std::string::size_type dot = name.rfind('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-// A whole number with an optional sign and nothing else, within 32 bits.
-bool ReadWholeNumber(std::string_view text, int32_t& value)
-{
-    text = textscan::TrimBlanks(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
 // Splits a declared type such as "VARCHAR (20)" or "DECIMAL(10,2)" into its name and

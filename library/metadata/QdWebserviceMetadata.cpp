@@ -1,14 +1,16 @@
 #include "QdWebserviceMetadata.h"
 
-#include <charconv>
 #include <string_view>
 #include <vector>
 
+#include "QdCatalogFields.h"
 #include "QdDbConnectionInfo.h"
 #include "QdHttp.h"
 #include "data/Errors.h"
 #include "data/MemDataset.h"
 #include "data/TextScan.h"
+
+using catalogfields::ReadWholeNumber;
 
 namespace {
 
@@ -37,15 +39,6 @@ std::vector<std::string> SplitAtColons(const std::string& text)
             return parts;
         start = colon + 1;
     }
-}
-
-bool ReadWholeNumber(std::string_view text, int32_t& value)
-{
-    text = textscan::TrimBlanks(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
 TQdColumn ReadColumnText(const std::string& tableName, const std::string& text)
