@@ -60,7 +60,9 @@ bool DecimalToInteger(const std::string& text, int64_t& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-bool ParseInteger(std::string_view s, int64_t& out) {
+// A whole text that is one number, blanks around it and a leading "+" allowed.
+template <typename Number>
+bool ParseNumber(std::string_view s, Number& out) {
     s = textscan::TrimBlanks(s);
     if (!s.empty() && s.front() == '+') {
         s.remove_prefix(1);
@@ -71,16 +73,8 @@ bool ParseInteger(std::string_view s, int64_t& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-bool ParseFloat(std::string_view s, double& out) {
-    s = textscan::TrimBlanks(s);
-    if (!s.empty() && s.front() == '+') {
-        s.remove_prefix(1);
-        if (!s.empty() && s.front() == '-') return false;
-    }
-    if (s.empty()) return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
-}
+bool ParseInteger(std::string_view s, int64_t& out) { return ParseNumber(s, out); }
+bool ParseFloat(std::string_view s, double& out) { return ParseNumber(s, out); }
 
 bool ParseBoolean(std::string_view s, bool& out) {
     s = textscan::TrimBlanks(s);
