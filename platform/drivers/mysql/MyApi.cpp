@@ -21,6 +21,7 @@ std::unique_ptr<MyApi> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library) 
     lib.Resolve(api->mariadb_get_infov, "mariadb_get_infov");
     lib.Resolve(api->mysql_real_query, "mysql_real_query");
     lib.Resolve(api->mysql_store_result, "mysql_store_result");
+    lib.Resolve(api->mysql_use_result, "mysql_use_result");
     lib.Resolve(api->mysql_next_result, "mysql_next_result");
     lib.Resolve(api->mysql_field_count, "mysql_field_count");
     lib.Resolve(api->mysql_affected_rows, "mysql_affected_rows");

@@ -26,6 +26,7 @@ struct MyApi {
 
     decltype(&::mysql_real_query) mysql_real_query;
     decltype(&::mysql_store_result) mysql_store_result;
+    decltype(&::mysql_use_result) mysql_use_result;
     decltype(&::mysql_next_result) mysql_next_result;
     decltype(&::mysql_field_count) mysql_field_count;
     decltype(&::mysql_affected_rows) mysql_affected_rows;

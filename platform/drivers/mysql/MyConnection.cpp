@@ -2,6 +2,7 @@
 
 #include "MyResult.h"
 #include "MyStatement.h"
+#include "MyStatementText.h"
 
 namespace drivers::mysql {
 
@@ -49,17 +50,20 @@ std::unique_ptr<Result> MyConnection::Execute(const std::string& sql) {
     const MyApi& api = session.Api();
     MYSQL* conn = session.Handle();
     session.SendQuery(sql);
+    // The rows of a text of one statement are handed on as they arrive.
+    const bool streams = StreamsItsRows(sql);
 
     // Several statements give several results; the last statement's is the answer.
     MyResultPtr last(nullptr, MyResultDeleter{&api});
     for (;;) {
-        last.reset(api.mysql_store_result(conn));
+        last.reset(streams ? api.mysql_use_result(conn) : api.mysql_store_result(conn));
         if (!last && api.mysql_field_count(conn) != 0) {
             DriverError error = session.Failure();
             DiscardPendingResults(api, conn);
             throw error;
         }
-        rowsAffected_ = static_cast<int64_t>(api.mysql_affected_rows(conn));
+        if (streams && last) return std::make_unique<MyResult>(api, session.Stream(std::move(last)));
+        session.SetRowsAffected(static_cast<int64_t>(api.mysql_affected_rows(conn)));
         int next = api.mysql_next_result(conn);
         if (next > 0) throw session.Failure();
         if (next < 0) break;

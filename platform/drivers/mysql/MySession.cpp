@@ -44,14 +44,26 @@ MySession::MySession(const MyApi& api, const ConnectParams& params, bool autoCom
     KeepServerAutoCommit();
 }
 
+MySession::~MySession() { Close(); }
+
 void MySession::Close() {
+    if (auto stream = stream_.lock()) stream->Abandon();
+    stream_.reset();
     deferredReleases_.clear();
     conn_.reset();
 }
 
 MYSQL* MySession::Handle() const {
     if (!conn_) throw DriverError("The MySQL/MariaDB connection is closed");
+    if (auto stream = stream_.lock()) stream->Drain();
+    stream_.reset();
     return conn_.get();
+}
+
+std::shared_ptr<MyRowStream> MySession::Stream(MyResultPtr rows) {
+    auto stream = std::make_shared<MyRowStream>(api_, *this, Handle(), std::move(rows), &rowsAffected_);
+    stream_ = stream;
+    return stream;
 }
 
 unsigned int MySession::ServerStatus() const {
@@ -141,7 +153,9 @@ bool MySession::NextStatementCommitsAlone() {
 
 DriverError MySession::Failure() {
     statusKnown_ = false;
-    return MakeMyError(api_, Handle());
+    // the handle as it is: the failure may be that of the rows still arriving
+    if (!conn_) return DriverError("The MySQL/MariaDB connection is closed");
+    return MakeMyError(api_, conn_.get());
 }
 
 DriverError MySession::Failure(MYSQL_STMT* stmt) {

@@ -1,7 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "MyHandles.h"
+#include "MyRowStream.h"
 #include "drivers/Driver.h"
 
 namespace drivers::mysql {
@@ -19,12 +21,16 @@ class MySession {
 public:
     // Connects; raises DriverError with the server's message when it refuses.
     MySession(const MyApi& api, const ConnectParams& params, bool autoCommit);
+    ~MySession();
+    MySession(const MySession&) = delete;
+    MySession& operator=(const MySession&) = delete;
 
     const MyApi& Api() const { return api_; }
     bool IsOpen() const { return conn_ != nullptr; }
     // The server rolls back what is left uncommitted when the connection goes.
     void Close();
-    // The live handle; raises DriverError when the session was closed.
+    // The live handle, free for a command: rows still arriving are read into memory
+    // first. Raises DriverError when the session was closed.
     MYSQL* Handle() const;
 
     bool AutoCommit() const { return !manualCommit_; }
@@ -52,6 +58,12 @@ public:
     // A round trip whose replies all arrived: the status flags are current again.
     void Succeeded() { statusKnown_ = true; }
 
+    // The rows of the statement just sent, handed on as they arrive.
+    std::shared_ptr<MyRowStream> Stream(MyResultPtr rows);
+    // Rows affected by the last statement the connection ran, once its rows have all arrived.
+    int64_t RowsAffected() const { return rowsAffected_; }
+    void SetRowsAffected(int64_t rows) { rowsAffected_ = rows; }
+
 private:
     // The status flags of the server's last reply; CurrentStatus asks again when a
     // failure left them stale.
@@ -72,6 +84,9 @@ private:
     // RELEASE SAVEPOINT statements waiting to go with the next statement; kept only while
     // a transaction is known to be open
     std::string deferredReleases_;
+    // The rows the server is still sending, while a result reads them.
+    mutable std::weak_ptr<MyRowStream> stream_;
+    int64_t rowsAffected_ = 0;
 };
 
 }  // namespace drivers::mysql

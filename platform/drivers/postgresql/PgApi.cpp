@@ -52,6 +52,7 @@ std::unique_ptr<PgApi> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library) 
     lib.ResolveOptional(api->PQpipelineSync, "PQpipelineSync");
     lib.ResolveOptional(api->PQsendQueryParams, "PQsendQueryParams");
     lib.ResolveOptional(api->PQsendQueryPrepared, "PQsendQueryPrepared");
+    lib.ResolveOptional(api->PQsetSingleRowMode, "PQsetSingleRowMode");
     api->library = std::move(library);
     return api;
 }

@@ -61,6 +61,9 @@ struct PgApi {
     decltype(&::PQsendQueryParams) PQsendQueryParams = nullptr;
     decltype(&::PQsendQueryPrepared) PQsendQueryPrepared = nullptr;
 
+    // Single-row mode (libpq 9.2 and later); without it rows arrive with their whole result.
+    decltype(&::PQsetSingleRowMode) PQsetSingleRowMode = nullptr;
+
     bool HasPipelines() const {
         return PQenterPipelineMode && PQexitPipelineMode && PQpipelineSync && PQsendQueryParams &&
                PQsendQueryPrepared;

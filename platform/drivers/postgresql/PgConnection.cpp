@@ -1,8 +1,5 @@
 #include "PgConnection.h"
 
-#include <cstdlib>
-
-#include "PgResult.h"
 #include "PgStatement.h"
 
 namespace drivers::postgresql {
@@ -38,16 +35,7 @@ void PgConnection::Savepoint(const std::string& name) { Session().Savepoint(name
 void PgConnection::RollbackToSavepoint(const std::string& name) { Session().RollbackToSavepoint(name); }
 void PgConnection::ReleaseSavepoint(const std::string& name) { Session().ReleaseSavepoint(name); }
 
-std::unique_ptr<Result> PgConnection::Execute(const std::string& sql) {
-    PgSession& session = Session();
-    session.BeginIfNeeded();
-    PgResultPtr result = session.RunScript(sql);
-    const PgApi& api = session.Api();
-    rowsAffected_ = std::strtoll(api.PQcmdTuples(result.get()), nullptr, 10);
-    std::vector<ColumnInfo> columns;
-    if (api.PQresultStatus(result.get()) == PGRES_TUPLES_OK) columns = session.DescribeColumns(result.get());
-    return std::make_unique<PgResult>(api, std::move(result), std::move(columns));
-}
+std::unique_ptr<Result> PgConnection::Execute(const std::string& sql) { return Session().Execute(sql); }
 
 std::unique_ptr<PreparedStatement> PgConnection::Prepare(const std::string& sql) {
     Session();

@@ -24,7 +24,7 @@ public:
     void ReleaseSavepoint(const std::string& name) override;
 
     std::unique_ptr<Result> Execute(const std::string& sql) override;
-    int64_t RowsAffected() const override { return rowsAffected_; }
+    int64_t RowsAffected() const override { return session_ ? session_->RowsAffected() : 0; }
 
     std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) override;
     std::string ParameterMarker(int index) const override { return "$" + std::to_string(index + 1); }
@@ -34,7 +34,6 @@ private:
 
     std::shared_ptr<PgSession> session_;
     bool autoCommit_ = true;
-    int64_t rowsAffected_ = 0;
 };
 
 }  // namespace drivers::postgresql

@@ -1,10 +1,13 @@
 #include "PgSession.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "PgConnectKeywords.h"
 #include "PgError.h"
+#include "PgResult.h"
+#include "PgStatementText.h"
 
 namespace drivers::postgresql {
 
@@ -21,11 +24,7 @@ std::string Quoted(const std::string& name) {
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
-}  // namespace
-
-PgSession::PgSession(const PgApi& api, const ConnectParams& params, bool autoCommit)
-    : api_(api), conn_(nullptr, PgConnDeleter{&api}), autoCommit_(autoCommit) {
-    PgKeywords keywords = BuildConnectKeywords(api, params);
+PgConnPtr Connect(const PgApi& api, const PgKeywords& keywords) {
     std::vector<const char*> names, values;
     for (const auto& [name, value] : keywords) {
         names.push_back(name.c_str());
@@ -34,21 +33,36 @@ PgSession::PgSession(const PgApi& api, const ConnectParams& params, bool autoCom
     names.push_back(nullptr);
     values.push_back(nullptr);
     // expand_dbname 0: a database name is never read as a connection string
-    conn_.reset(api.PQconnectdbParams(names.data(), values.data(), 0));
+    PgConnPtr conn(api.PQconnectdbParams(names.data(), values.data(), 0), PgConnDeleter{&api});
+    if (conn) api.PQsetNoticeProcessor(conn.get(), IgnoreNotice, nullptr);
+    return conn;
+}
+
+}  // namespace
+
+PgSession::PgSession(const PgApi& api, const ConnectParams& params, bool autoCommit)
+    : api_(api),
+      conn_(Connect(api, BuildConnectKeywords(api, params))),
+      autoCommit_(autoCommit) {
     if (!conn_) throw DriverError("PostgreSQL: out of memory while connecting");
     if (api.PQstatus(conn_.get()) != CONNECTION_OK) throw MakePgError(api, conn_.get(), nullptr);
-    api.PQsetNoticeProcessor(conn_.get(), IgnoreNotice, nullptr);
 }
+
+PgSession::~PgSession() { Close(); }
 
 bool PgSession::IsOpen() const { return conn_ && api_.PQstatus(conn_.get()) == CONNECTION_OK; }
 
 void PgSession::Close() {
+    if (auto stream = stream_.lock()) stream->Abandon();
+    stream_.reset();
     deferred_.clear();
     conn_.reset();
 }
 
 PGconn* PgSession::Live() const {
     if (!conn_) throw DriverError("The PostgreSQL connection is closed");
+    if (auto stream = stream_.lock()) stream->Drain();
+    stream_.reset();
     return conn_.get();
 }
 
@@ -165,13 +179,59 @@ PgResultPtr PgSession::Check(PGresult* raw) const {
     return result;
 }
 
+std::unique_ptr<Result> PgSession::Execute(const std::string& sql) {
+    BeginIfNeeded();
+    if (!api_.PQsetSingleRowMode || !HoldsOneStatement(sql)) return WholeResult(RunScript(sql));
+
+    PGconn* conn = Handle();
+    if (ReadsTableRows(sql)) ReadCatalogueFor(conn, sql);
+    if (!api_.PQsendQuery(conn, sql.c_str())) throw MakePgError(api_, conn, nullptr);
+    api_.PQsetSingleRowMode(conn);
+    PgResultPtr first = OwnResult(api_, api_.PQgetResult(conn));
+    if (first && api_.PQresultStatus(first.get()) == PGRES_SINGLE_TUPLE)
+        return StreamedResult(conn, std::move(first));
+    // no rows, or none before a failure: the statement has ended already
+    return WholeResult(CollectResults(conn, std::move(first)));
+}
+
+std::unique_ptr<Result> PgSession::WholeResult(PgResultPtr result) {
+    rowsAffected_ = std::strtoll(api_.PQcmdTuples(result.get()), nullptr, 10);
+    std::vector<ColumnInfo> columns;
+    if (api_.PQresultStatus(result.get()) == PGRES_TUPLES_OK) columns = DescribeColumns(result.get());
+    return std::make_unique<PgResult>(api_, std::move(result), std::move(columns));
+}
+
+// The columns' NOT NULL and identity come from the catalogue, which cannot be asked on
+// this connection while rows arrive: they would all be held in memory first. So the
+// statement is described before it runs, unexecuted, and the tables it reads that the
+// catalogue has not seen are read then. A statement the server cannot parse fails here
+// with the error running it would give.
+void PgSession::ReadCatalogueFor(PGconn* conn, const std::string& sql) {
+    Check(api_.PQprepare(conn, "", sql.c_str(), 0, nullptr));
+    PgResultPtr description = Check(api_.PQdescribePrepared(conn, ""));
+    std::vector<Oid> unread = UnreadTables(description.get());
+    if (!unread.empty()) catalog_.Load(api_, conn, unread);
+}
+
+std::unique_ptr<Result> PgSession::StreamedResult(PGconn* conn, PgResultPtr firstRow) {
+    rowsAffected_ = 0;
+    auto stream = std::make_shared<PgRowStream>(api_, conn, std::move(firstRow), &rowsAffected_);
+    stream_ = stream;
+    std::vector<ColumnInfo> columns = DescribeColumns(stream->Description());
+    return std::make_unique<PgResult>(api_, std::move(stream), std::move(columns));
+}
+
 PgResultPtr PgSession::RunScript(const std::string& sql) {
     PGconn* conn = Handle();
     if (!api_.PQsendQuery(conn, sql.c_str())) throw MakePgError(api_, conn, nullptr);
+    return CollectResults(conn, OwnResult(api_, api_.PQgetResult(conn)));
+}
+
+PgResultPtr PgSession::CollectResults(PGconn* conn, PgResultPtr first) {
     PgResultPtr last = OwnResult(api_, nullptr), failure = OwnResult(api_, nullptr);
     bool copyRefused = false;
-    while (PGresult* raw = api_.PQgetResult(conn)) {
-        PgResultPtr result = OwnResult(api_, raw);
+    for (PgResultPtr result = std::move(first); result; result.reset(api_.PQgetResult(conn))) {
+        PGresult* raw = result.get();
         switch (api_.PQresultStatus(raw)) {
             case PGRES_COPY_IN:
                 // no data source here: end the COPY with an error the server reports back
@@ -207,15 +267,20 @@ void PgSession::NoteCommand(const PGresult* result) {
         catalog_.Clear();
 }
 
-std::vector<ColumnInfo> PgSession::DescribeColumns(const PGresult* result) {
-    const int count = api_.PQnfields(result);
+std::vector<Oid> PgSession::UnreadTables(const PGresult* result) const {
     std::vector<Oid> tables;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0, count = api_.PQnfields(result); i < count; ++i) {
         Oid table = api_.PQftable(result, i);
-        if (table != InvalidOid && std::find(tables.begin(), tables.end(), table) == tables.end())
+        if (table != InvalidOid && !catalog_.Has(table) && std::find(tables.begin(), tables.end(), table) == tables.end())
             tables.push_back(table);
     }
-    catalog_.Load(api_, Handle(), tables);
+    return tables;
+}
+
+std::vector<ColumnInfo> PgSession::DescribeColumns(const PGresult* result) {
+    const int count = api_.PQnfields(result);
+    std::vector<Oid> unread = UnreadTables(result);
+    if (!unread.empty()) catalog_.Load(api_, Handle(), unread);
 
     std::vector<ColumnInfo> columns;
     columns.reserve(count);
@@ -231,6 +296,7 @@ std::string PgSession::NextStatementName() { return "tabulon_stmt_" + std::to_st
 
 void PgSession::Deallocate(const std::string& name) {
     if (!IsOpen()) return;
+    Live();  // rows still arriving go first
     if (api_.PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) {
         pendingDeallocations_.push_back(name);
         return;

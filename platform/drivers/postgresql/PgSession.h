@@ -7,6 +7,7 @@
 #include "PgCatalog.h"
 #include "PgHandles.h"
 #include "PgPipeline.h"
+#include "PgRowStream.h"
 #include "drivers/Driver.h"
 
 namespace drivers::postgresql {
@@ -18,6 +19,9 @@ class PgSession {
 public:
     // Connects; raises DriverError with libpq's message when the server refuses.
     PgSession(const PgApi& api, const ConnectParams& params, bool autoCommit);
+    ~PgSession();
+    PgSession(const PgSession&) = delete;
+    PgSession& operator=(const PgSession&) = delete;
 
     const PgApi& Api() const { return api_; }
     bool IsOpen() const;
@@ -43,9 +47,12 @@ public:
 
     // Runs a statement of the driver's own; raises on failure.
     void Exec(const std::string& sql);
-    // Runs the user's text, which may hold several statements, and returns the last
-    // statement's result; raises with the first failure.
-    PgResultPtr RunScript(const std::string& sql);
+    // Runs the user's text, which may hold several statements, and gives the last
+    // statement's rows; raises with the first failure. The rows of a text of one
+    // statement are handed on as they arrive.
+    std::unique_ptr<Result> Execute(const std::string& sql);
+    // Rows affected by the last statement Execute ran, once its rows have all arrived.
+    int64_t RowsAffected() const { return rowsAffected_; }
     // Raises unless `result` reports success.
     PgResultPtr Check(PGresult* result) const;
 
@@ -58,7 +65,16 @@ public:
     void Deallocate(const std::string& name);
 
 private:
+    // The live handle, free for a command: rows still arriving are read into memory first.
     PGconn* Live() const;
+    PgResultPtr RunScript(const std::string& sql);
+    // The results of the text sent last, from `first` on; the last statement's is kept.
+    PgResultPtr CollectResults(PGconn* conn, PgResultPtr first);
+    std::unique_ptr<Result> WholeResult(PgResultPtr result);
+    void ReadCatalogueFor(PGconn* conn, const std::string& sql);
+    std::unique_ptr<Result> StreamedResult(PGconn* conn, PgResultPtr firstRow);
+    // The tables of a result's columns the catalogue has not read yet.
+    std::vector<Oid> UnreadTables(const PGresult* result) const;
     bool Manual() const { return !autoCommit_; }
     void Defer(std::string sql) { deferred_.push_back(std::move(sql)); }
     void SendDeferred();
@@ -77,6 +93,9 @@ private:
     // statement, which takes them along in its round trip: a copy that sets a savepoint
     // around every row would otherwise wait for the server three times per row.
     std::vector<std::string> deferred_;
+    // The rows of the statement the connection is still sending, while a result reads them.
+    mutable std::weak_ptr<PgRowStream> stream_;
+    int64_t rowsAffected_ = 0;
 };
 
 }  // namespace drivers::postgresql

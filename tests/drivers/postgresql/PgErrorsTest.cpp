@@ -78,6 +78,14 @@ TEST_F(PgTest, InvalidSqlRaisesTheServersMessageAndCode) {
         EXPECT_THAT(e.what(), ::testing::HasSubstr("syntax error at or near \"SELEC\""));
         EXPECT_EQ(e.Code(), "42601");
     }
+    // a query of tables is described before it runs: its failure is still the server's own
+    try {
+        db->Execute("SELECT * FROM no_such_table");
+        FAIL() << "a query of a missing table ran";
+    } catch (const drivers::DriverError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("\"no_such_table\" does not exist"));
+        EXPECT_EQ(e.Code(), "42P01");
+    }
     EXPECT_THROW(db->Prepare("SELECT * FROM no_such_table"), drivers::DriverError);
     EXPECT_THROW(db->Execute("SELECT 1; SELECT 1/0; SELECT 2"), drivers::DriverError);
     EXPECT_EQ(pgtest::Scalar(*db, "SELECT 'still usable'"), TVariant("still usable"));
