@@ -1,9 +1,7 @@
 #include "TdsApi.h"
 
-#include <map>
-#include <mutex>
-
 #include "TdsMessages.h"
+#include "drivers/ClientLibrary.h"
 
 namespace drivers::freetds {
 
@@ -46,12 +44,6 @@ std::unique_ptr<TdsApi> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library)
     return api;
 }
 
-// The loader's own text without the generic prefix DynamicLibrary puts before it.
-std::string LoaderDetail(const std::string& message, const std::string& path) {
-    const std::string prefix = "cannot load library \"" + path + "\": ";
-    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
-}
-
 }  // namespace
 
 const char* DefaultTdsLibraryName() {
@@ -63,25 +55,15 @@ const char* DefaultTdsLibraryName() {
 }
 
 const TdsApi& LoadTdsApi(const std::string& path) {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<TdsApi>> loaded;
-
     const std::string name = path.empty() ? DefaultTdsLibraryName() : path;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto found = loaded.find(name);
-    if (found != loaded.end()) return *found->second;
-    std::unique_ptr<TdsApi> api;
-    try {
-        api = ResolveAll(std::make_unique<sys::DynamicLibrary>(name));
-    } catch (const sys::LibraryLoadError& e) {
-        throw sys::LibraryLoadError("SQL Server client library \"" + name +
-                                    "\" could not be loaded: " + LoaderDetail(e.what(), name));
-    }
-    if (api->dbinit() == FAIL)
-        throw sys::LibraryLoadError("SQL Server client library \"" + name + "\" could not be initialised");
-    api->dberrhandle(&TdsErrorHandler);
-    api->dbmsghandle(&TdsMessageHandler);
-    return *loaded.emplace(name, std::move(api)).first->second;
+    return LoadOnce<TdsApi>(name, [&] {
+        std::unique_ptr<TdsApi> api = OpenClientLibrary(name, "SQL Server", ResolveAll);
+        if (api->dbinit() == FAIL)
+            throw sys::LibraryLoadError("SQL Server client library \"" + name + "\" could not be initialised");
+        api->dberrhandle(&TdsErrorHandler);
+        api->dbmsghandle(&TdsMessageHandler);
+        return api;
+    });
 }
 
 }  // namespace drivers::freetds

@@ -1,7 +1,6 @@
 #include "MyApi.h"
 
-#include <map>
-#include <mutex>
+#include "drivers/ClientLibrary.h"
 
 namespace drivers::mysql {
 
@@ -52,12 +51,6 @@ std::unique_ptr<MyApi> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library) 
     return api;
 }
 
-// The loader's own text without the generic prefix DynamicLibrary puts before it.
-std::string LoaderDetail(const std::string& message, const std::string& path) {
-    const std::string prefix = "cannot load library \"" + path + "\": ";
-    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
-}
-
 }  // namespace
 
 const char* DefaultMyLibraryName() {
@@ -69,20 +62,8 @@ const char* DefaultMyLibraryName() {
 }
 
 const MyApi& LoadMyApi(const std::string& path) {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<MyApi>> loaded;
-
     const std::string name = path.empty() ? DefaultMyLibraryName() : path;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto found = loaded.find(name);
-    if (found != loaded.end()) return *found->second;
-    try {
-        auto api = ResolveAll(std::make_unique<sys::DynamicLibrary>(name));
-        return *loaded.emplace(name, std::move(api)).first->second;
-    } catch (const sys::LibraryLoadError& e) {
-        throw sys::LibraryLoadError("MySQL/MariaDB client library \"" + name +
-                                    "\" could not be loaded: " + LoaderDetail(e.what(), name));
-    }
+    return LoadOnce<MyApi>(name, [&] { return OpenClientLibrary(name, "MySQL/MariaDB", ResolveAll); });
 }
 
 }  // namespace drivers::mysql

@@ -1,7 +1,6 @@
 #include "OciApi.h"
 
-#include <map>
-#include <mutex>
+#include "drivers/ClientLibrary.h"
 
 namespace drivers::oracle {
 
@@ -39,12 +38,6 @@ std::unique_ptr<OciApi> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library)
     return api;
 }
 
-// The loader's own text without the generic prefix DynamicLibrary puts before it.
-std::string LoaderDetail(const std::string& message, const std::string& path) {
-    const std::string prefix = "cannot load library \"" + path + "\": ";
-    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
-}
-
 }  // namespace
 
 const char* DefaultOciLibraryName() {
@@ -56,20 +49,8 @@ const char* DefaultOciLibraryName() {
 }
 
 const OciApi& LoadOciApi(const std::string& path) {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<OciApi>> loaded;
-
     const std::string name = path.empty() ? DefaultOciLibraryName() : path;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto found = loaded.find(name);
-    if (found != loaded.end()) return *found->second;
-    try {
-        auto api = ResolveAll(std::make_unique<sys::DynamicLibrary>(name));
-        return *loaded.emplace(name, std::move(api)).first->second;
-    } catch (const sys::LibraryLoadError& e) {
-        throw sys::LibraryLoadError("Oracle client library \"" + name +
-                                    "\" could not be loaded: " + LoaderDetail(e.what(), name));
-    }
+    return LoadOnce<OciApi>(name, [&] { return OpenClientLibrary(name, "Oracle", ResolveAll); });
 }
 
 }  // namespace drivers::oracle

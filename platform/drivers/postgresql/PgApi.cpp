@@ -1,7 +1,6 @@
 #include "PgApi.h"
 
-#include <map>
-#include <mutex>
+#include "drivers/ClientLibrary.h"
 
 namespace drivers::postgresql {
 
@@ -57,12 +56,6 @@ std::unique_ptr<PgApi> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library) 
     return api;
 }
 
-// The loader's own text without the generic prefix DynamicLibrary puts before it.
-std::string LoaderDetail(const std::string& message, const std::string& path) {
-    const std::string prefix = "cannot load library \"" + path + "\": ";
-    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
-}
-
 }  // namespace
 
 const char* DefaultPgLibraryName() {
@@ -74,20 +67,8 @@ const char* DefaultPgLibraryName() {
 }
 
 const PgApi& LoadPgApi(const std::string& path) {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<PgApi>> loaded;
-
     const std::string name = path.empty() ? DefaultPgLibraryName() : path;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto found = loaded.find(name);
-    if (found != loaded.end()) return *found->second;
-    try {
-        auto api = ResolveAll(std::make_unique<sys::DynamicLibrary>(name));
-        return *loaded.emplace(name, std::move(api)).first->second;
-    } catch (const sys::LibraryLoadError& e) {
-        throw sys::LibraryLoadError("PostgreSQL client library \"" + name +
-                                    "\" could not be loaded: " + LoaderDetail(e.what(), name));
-    }
+    return LoadOnce<PgApi>(name, [&] { return OpenClientLibrary(name, "PostgreSQL", ResolveAll); });
 }
 
 }  // namespace drivers::postgresql
