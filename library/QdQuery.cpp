@@ -95,7 +95,7 @@ TDataSet& TQdQuery::RequireDataset() const
 void TQdQuery::FollowSqlConnection() const
 {
     const std::shared_ptr<TSQLConnector>& current = info_.SqlConnection();
-    if (sqlQuery_->Database() == current)
+    if (sqlQuery_->UsesDatabase(current))
         return;
     // Rows read through replaced driver objects belong to a connection that is gone.
     sqlQuery_->Close();
@@ -105,7 +105,7 @@ void TQdQuery::FollowSqlConnection() const
 void TQdQuery::FollowZeosConnection() const
 {
     const std::shared_ptr<TZConnection>& current = info_.ZeosConnection();
-    if (zeosQuery_->Connection() == current)
+    if (zeosQuery_->UsesConnection(current))
         return;
     zeosQuery_->Close();
     zeosQuery_->SetConnection(current);

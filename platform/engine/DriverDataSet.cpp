@@ -41,31 +41,44 @@ void TDriverDataSet::DoOpen() {
 
 void TDriverDataSet::DoClose() {
     cachedInserts_.clear();
+    spareInsert_ = RowInsert{};
     insertStatement_.reset();
     insertFields_.clear();
     targetTable_.clear();
 }
 
-TDriverDataSet::RowInsert TDriverDataSet::TakeAssignedValues(const std::vector<TVariant>& record) const {
-    RowInsert row;
-    row.fields.reserve(record.size());
-    row.values.reserve(record.size());
-    for (int i = 0; i < static_cast<int>(record.size()); ++i) {
-        if (!FieldAssigned(i)) continue;
-        row.fields.push_back(i);
-        row.values.push_back(record[i]);
-    }
-    return row;
+void TDriverDataSet::CollectAssignedFields(std::vector<int>& fields) const {
+    fields.clear();
+    for (int i = 0; i < FieldCount(); ++i)
+        if (FieldAssigned(i)) fields.push_back(i);
+}
+
+void TDriverDataSet::TakeAssignedValues(const std::vector<TVariant>& record, RowInsert& row) const {
+    CollectAssignedFields(row.fields);
+    row.values.resize(row.fields.size());
+    // Assigning over a value of the same type keeps its buffer.
+    for (size_t k = 0; k < row.fields.size(); ++k) row.values[k] = record[static_cast<size_t>(row.fields[k])];
 }
 
 void TDriverDataSet::DoPostInsert(const std::vector<TVariant>& record) {
     if (targetTable_.empty())
         throw EDatabaseError("Cannot insert rows: the statement does not read a single table");
-    RowInsert row = TakeAssignedValues(record);
-    if (cachedUpdates_)
+    if (cachedUpdates_) {
+        // The record is stored once Post returns, so the waiting row needs values of its own.
+        RowInsert row = std::move(spareInsert_);
+        spareInsert_ = RowInsert{};
+        TakeAssignedValues(record, row);
         cachedInserts_.push_back(std::move(row));
-    else
-        Send(row, commitWithPost_);
+        return;
+    }
+    CollectAssignedFields(postedFields_);
+    // The record outlives the send: with every field given a value it is the parameter
+    // list as it stands; otherwise only the assigned values are gathered.
+    if (postedFields_.size() == record.size()) return Send(postedFields_, record, commitWithPost_);
+    std::vector<TVariant> values;
+    values.reserve(postedFields_.size());
+    for (int field : postedFields_) values.push_back(record[static_cast<size_t>(field)]);
+    Send(postedFields_, values, commitWithPost_);
 }
 
 void TDriverDataSet::PostAndCommit() {
@@ -84,20 +97,20 @@ void TDriverDataSet::DoPostEdit(int, const std::vector<TVariant>&) {
 void TDriverDataSet::DoDelete(int) { throw EDatabaseError("Cannot delete fetched rows: only new rows can be posted"); }
 
 void TDriverDataSet::ApplyCachedInserts() {
-    while (!cachedInserts_.empty()) {
-        Send(cachedInserts_.front(), false);
-        cachedInserts_.pop_front();
-    }
+    while (!cachedInserts_.empty()) SendFirstCached(false);
 }
 
 void TDriverDataSet::ApplyCachedInsertsAndCommit() {
-    if (cachedInserts_.size() == 1) {
-        Send(cachedInserts_.front(), true);
-        cachedInserts_.pop_front();
-        return;
-    }
+    if (cachedInserts_.size() == 1) return SendFirstCached(true);
     ApplyCachedInserts();
     CommitNative();
+}
+
+void TDriverDataSet::SendFirstCached(bool commit) {
+    RowInsert& row = cachedInserts_.front();
+    Send(row.fields, row.values, commit);
+    spareInsert_ = std::move(row);
+    cachedInserts_.pop_front();
 }
 
 void TDriverDataSet::CommitNative() {
@@ -105,21 +118,21 @@ void TDriverDataSet::CommitNative() {
     if (!connection.AutoCommit()) connection.Commit();
 }
 
-void TDriverDataSet::Send(const RowInsert& row, bool commit) {
+void TDriverDataSet::Send(const std::vector<int>& fields, const std::vector<TVariant>& values, bool commit) {
     drivers::Connection& connection = NativeConnection();
-    if (!insertStatement_ || row.fields != insertFields_) {
+    if (!insertStatement_ || fields != insertFields_) {
         insertStatement_.reset();
         insertFields_.clear();
         std::vector<std::string> columns;
-        columns.reserve(row.fields.size());
-        for (int field : row.fields) columns.push_back(Fields(field).FieldName());
+        columns.reserve(fields.size());
+        for (int field : fields) columns.push_back(Fields(field).FieldName());
         insertStatement_ = connection.Prepare(engine::BuildInsertSql(connection, targetTable_, columns));
-        insertFields_ = row.fields;
+        insertFields_ = fields;
     }
     if (commit)
-        insertStatement_->ExecuteAndCommit(row.values);
+        insertStatement_->ExecuteAndCommit(values);
     else
-        insertStatement_->Execute(row.values);
+        insertStatement_->Execute(values);
 }
 
 int64_t TDriverDataSet::ExecuteStatement() {

@@ -62,14 +62,25 @@ private:
         std::vector<TVariant> values;
     };
 
-    RowInsert TakeAssignedValues(const std::vector<TVariant>& record) const;
-    void Send(const RowInsert& row, bool commit);
+    // The indexes of the fields the pending insert gave a value, into `fields`.
+    void CollectAssignedFields(std::vector<int>& fields) const;
+    // `row` becomes the assigned fields and copies of their values. Its buffers are
+    // reused: a row of the same shape as the one they last held costs no allocation.
+    void TakeAssignedValues(const std::vector<TVariant>& record, RowInsert& row) const;
+    // Sends the cached row in front and drops it from the cache once the server took it.
+    void SendFirstCached(bool commit);
+    // `values` holds one value per entry of `fields`, in that order.
+    void Send(const std::vector<int>& fields, const std::vector<TVariant>& values, bool commit);
     void CommitNative();
 
     std::string targetTable_;
     bool cachedUpdates_ = false;
     bool commitWithPost_ = false;
     std::deque<RowInsert> cachedInserts_;
+    // The buffers of the row last sent from the cache, for the next row posted to it.
+    RowInsert spareInsert_;
+    // The assigned fields of a row sent by Post itself, kept for its buffer.
+    std::vector<int> postedFields_;
     std::unique_ptr<drivers::PreparedStatement> insertStatement_;
     std::vector<int> insertFields_;  // the fields insertStatement_ was prepared for
 };

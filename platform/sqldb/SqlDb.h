@@ -7,6 +7,7 @@
 #include "data/StringList.h"
 #include "engine/DataSetLinks.h"
 #include "engine/DriverDataSet.h"
+#include "engine/SameObject.h"
 
 // The engine shown to the user as "SQLDB": a connector chosen by its connector type
 // name, an explicit transaction that commits retaining, and a loader that points the
@@ -94,6 +95,10 @@ public:
     ~TSQLQuery() override;
     void SetDatabase(std::weak_ptr<TSQLConnector> connector);
     std::shared_ptr<TSQLConnector> Database() const { return connector_.lock(); }
+    // Database() == connector, without taking a reference: asked for every field access.
+    bool UsesDatabase(const std::shared_ptr<TSQLConnector>& connector) const {
+        return engine::SameObject(connector_, connector);
+    }
 
     TStringList SQL;
     int PacketRecords = -1;

@@ -6,6 +6,7 @@
 #include "data/StringList.h"
 #include "engine/DataSetLinks.h"
 #include "engine/DriverDataSet.h"
+#include "engine/SameObject.h"
 
 // The engine shown to the user as "Zeos": a connection chosen by its protocol name,
 // committing each statement itself unless AutoCommit is switched off. With it off, a
@@ -60,6 +61,10 @@ public:
     ~TZQuery() override;
     void SetConnection(std::weak_ptr<TZConnection> connection);
     std::shared_ptr<TZConnection> Connection() const { return connection_.lock(); }
+    // Connection() == connection, without taking a reference: asked for every field access.
+    bool UsesConnection(const std::shared_ptr<TZConnection>& connection) const {
+        return engine::SameObject(connection_, connection);
+    }
 
     TStringList SQL;
 

@@ -93,6 +93,32 @@ TEST_F(SqlDbEngine, PostedRowsWaitForApplyUpdatesAndShareOnePreparedInsert) {
     EXPECT_EQ(db_.Scalar("SELECT count(*) FROM people WHERE name = 'Gus' AND city IS NULL"), TVariant(int64_t{1}));
 }
 
+TEST_F(SqlDbEngine, EveryRowSendsItsOwnValuesWhateverTheRowsBeforeIt) {
+    auto query = Query("SELECT * FROM people LIMIT 1");
+    query->Open();
+    auto post = [&](const std::string& name, const TVariant& city, bool withBorn) {
+        query->Insert();
+        query->FieldByName("name").SetAsString(name);
+        if (!city.IsNull()) query->FieldByName("city").SetValue(city);
+        if (withBorn) query->FieldByName("born").SetValue(TVariant(TDate{1980, 5, 6}));
+        query->Post();
+    };
+    // Waiting together, then one at a time, in shapes and lengths that change from row
+    // to row: no row may carry a value, or a field, of another.
+    post(std::string(300, 'a'), TVariant("a long way from anywhere"), true);
+    post("b", TVariant(), false);
+    query->ApplyUpdates();
+    post("c", TVariant("c"), false);
+    query->ApplyUpdates();
+    post(std::string(40, 'd'), TVariant(), true);
+    query->ApplyUpdates();
+    connector_->Transaction().CommitRetaining();
+
+    EXPECT_EQ(db_.Scalar("SELECT group_concat(length(name) || '/' || city || '/' || ifnull(born, '-'), ',') "
+                         "FROM (SELECT * FROM people WHERE id > 3 ORDER BY id)"),
+              TVariant("300/a long way from anywhere/1980-05-06,1/nowhere/-,1/c/-,40/nowhere/1980-05-06"));
+}
+
 TEST_F(SqlDbEngine, ValuesNeverBecomePartOfTheSqlText) {
     const std::string hostile = "O'Neil'); DROP TABLE people; --";
     const std::string bracketed = "x]); DROP TABLE people; --";

@@ -82,6 +82,26 @@ TEST_F(ZeosEngine, WithoutAutoCommitCommitAndRollbackEndEachTransaction) {
     EXPECT_EQ(Committed(), 2);
 }
 
+TEST_F(ZeosEngine, RowsGivenEveryFieldOrSomeSendExactlyThoseValues) {
+    auto query = Query("SELECT * FROM items LIMIT 1");
+    query->Open();
+    query->Insert();
+    query->FieldByName("id").SetAsInteger(10);
+    query->FieldByName("label").SetAsString("every field");
+    query->FieldByName("qty").SetValue(TVariant(TDecimal{"2.25"}));
+    query->Post();
+    PostLabel(*query, "label only");
+    query->Insert();
+    query->FieldByName("id").SetAsInteger(20);
+    query->FieldByName("label").SetAsString("every field again");
+    query->FieldByName("qty").Clear();
+    query->Post();
+
+    EXPECT_EQ(db_.Scalar("SELECT group_concat(id || '/' || label || '/' || ifnull(qty, '-'), ',') "
+                         "FROM (SELECT * FROM items WHERE id > 2 ORDER BY id)"),
+              TVariant("10/every field/2.25,11/label only/-,20/every field again/-"));
+}
+
 TEST_F(ZeosEngine, RefusedPostRaisesAndKeepsTheRowForTheCaller) {
     auto query = Query("SELECT * FROM items LIMIT 1");
     query->Open();

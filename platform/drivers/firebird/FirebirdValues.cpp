@@ -1,6 +1,7 @@
 #include "FirebirdValues.h"
 
 #include <limits>
+#include <string_view>
 
 namespace drivers::firebird {
 
@@ -68,28 +69,33 @@ std::string ScaledToText(int64_t value, int scale) {
 }
 
 std::optional<int64_t> TextToScaled(const std::string& canonical, int scale) {
-    size_t pos = 0;
-    const bool negative = !canonical.empty() && canonical[0] == '-';
-    if (negative) ++pos;
-    const size_t point = canonical.find('.', pos);
-    const std::string integerDigits = canonical.substr(pos, point == std::string::npos ? std::string::npos : point - pos);
-    const std::string fractionDigits = point == std::string::npos ? std::string() : canonical.substr(point + 1);
+    // Read in place: every exact value a prepared INSERT sends passes through here.
+    const std::string_view text(canonical);
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string_view number = text.substr(negative ? 1 : 0);
+    const size_t point = number.find('.');
+    const std::string_view integerDigits = number.substr(0, point);
+    const std::string_view fractionDigits = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
 
+    // The digits are the integer part, then `keep` fraction digits padded with zeros.
     const size_t keep = static_cast<size_t>(-scale);
-    std::string digits = integerDigits + fractionDigits.substr(0, keep);
-    digits.append(keep > fractionDigits.size() ? keep - fractionDigits.size() : 0, '0');
-    if (digits.empty()) return std::nullopt;
+    if (integerDigits.empty() && keep == 0) return std::nullopt;
     const bool roundUp = fractionDigits.size() > keep && fractionDigits[keep] >= '5';
 
     // Accumulated as a negative number: its range reaches the most negative value.
     constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
     int64_t result = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
+    auto append = [&result](char c) {
+        if (c < '0' || c > '9') return false;
         const int digit = c - '0';
-        if (result < (kMin + digit) / 10) return std::nullopt;
+        if (result < (kMin + digit) / 10) return false;
         result = result * 10 - digit;
-    }
+        return true;
+    };
+    for (char c : integerDigits)
+        if (!append(c)) return std::nullopt;
+    for (size_t i = 0; i < keep; ++i)
+        if (!append(i < fractionDigits.size() ? fractionDigits[i] : '0')) return std::nullopt;
     if (roundUp) {
         if (result == kMin) return std::nullopt;
         --result;
