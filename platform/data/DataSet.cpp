@@ -169,7 +169,11 @@ void TDataSet::ForgetPostedInsert() {
 
 void TDataSet::StartChange(TDataSetState state, int insertAt) {
     forgettable_ = -1;
-    editBuffer_ = state == TDataSetState::dsEdit ? CurrentRecord() : std::vector<TVariant>(fields_.size());
+    // The buffer keeps its space from one change to the next.
+    if (state == TDataSetState::dsEdit)
+        editBuffer_ = CurrentRecord();
+    else
+        editBuffer_.assign(fields_.size(), TVariant());
     insertAt_ = insertAt;
     assigned_.assign(fields_.size(), false);
     state_ = state;
@@ -212,7 +216,7 @@ void TDataSet::Post() {
         throw EDatabaseError("Dataset not in edit or insert mode");
     }
     // The posted values are the current record's: no need to decode them again.
-    decoded_ = std::move(editBuffer_);
+    decoded_.swap(editBuffer_);
     decodedAt_ = current_;
     editBuffer_.clear();
     state_ = TDataSetState::dsBrowse;
@@ -283,12 +287,6 @@ void TDataSet::SetCurrentValue(int fieldIndex, TVariant&& value) {
         throw EListError("Field index (" + std::to_string(fieldIndex) + ") out of bounds");
     editBuffer_[static_cast<size_t>(fieldIndex)] = std::move(value);
     assigned_[static_cast<size_t>(fieldIndex)] = true;
-}
-
-bool TDataSet::FieldAssigned(int fieldIndex) const {
-    bool editing = state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
-    return editing && fieldIndex >= 0 && fieldIndex < static_cast<int>(assigned_.size()) &&
-           assigned_[static_cast<size_t>(fieldIndex)];
 }
 
 // ---- for subclasses ----

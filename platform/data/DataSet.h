@@ -110,7 +110,11 @@ protected:
     void SetKeepsPostedInserts(bool keep);
     // Whether the pending insert or edit set field `fieldIndex` (to NULL included), so
     // that an insert can leave the others to the table's defaults.
-    bool FieldAssigned(int fieldIndex) const;
+    bool FieldAssigned(int fieldIndex) const {
+        const bool editing = state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
+        return editing && fieldIndex >= 0 && fieldIndex < static_cast<int>(assigned_.size()) &&
+               assigned_[static_cast<size_t>(fieldIndex)];
+    }
 
 private:
     void CheckActive() const;

@@ -9,60 +9,95 @@ namespace packedrecord {
 namespace {
 
 // Little-endian base-128 integers, zigzagged so that small negative numbers stay short.
-void PutUnsigned(std::string& out, uint64_t value) {
+// A record is measured first and then written into its exact space, so packing costs
+// one allocation and no growth checks.
+uint64_t Zigzag(int64_t value) { return (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63); }
+
+size_t UnsignedSize(uint64_t value) {
+    size_t size = 1;
     while (value >= 0x80) {
-        out += static_cast<char>((value & 0x7F) | 0x80);
+        value >>= 7;
+        ++size;
+    }
+    return size;
+}
+
+size_t SignedSize(int64_t value) { return UnsignedSize(Zigzag(value)); }
+
+size_t BytesSize(const std::string& bytes) { return UnsignedSize(bytes.size()) + bytes.size(); }
+
+size_t DateSize(const TDate& date) { return SignedSize(date.year) + SignedSize(date.month) + SignedSize(date.day); }
+
+size_t TimeSize(const TTime& time) {
+    return SignedSize(time.hour) + SignedSize(time.minute) + SignedSize(time.second) + SignedSize(time.microsecond);
+}
+
+size_t ValueSize(const TVariant& value) {
+    switch (value.Type()) {
+    case TVarType::Null: return 1;
+    case TVarType::Boolean: return 2;
+    case TVarType::Integer: return 1 + SignedSize(value.GetInteger());
+    case TVarType::Float: return 1 + sizeof(double);
+    case TVarType::Decimal: return 1 + BytesSize(value.GetDecimal().text);
+    case TVarType::Text: return 1 + BytesSize(value.GetText());
+    case TVarType::Date: return 1 + DateSize(value.GetDate());
+    case TVarType::Time: return 1 + TimeSize(value.GetTime());
+    case TVarType::DateTime: return 1 + DateSize(value.GetDateTime().date) + TimeSize(value.GetDateTime().time);
+    case TVarType::Bytes: return 1 + BytesSize(value.GetBytes().data);
+    }
+    return 1;
+}
+
+char* PutUnsigned(char* out, uint64_t value) {
+    while (value >= 0x80) {
+        *out++ = static_cast<char>((value & 0x7F) | 0x80);
         value >>= 7;
     }
-    out += static_cast<char>(value);
+    *out++ = static_cast<char>(value);
+    return out;
 }
 
-void PutSigned(std::string& out, int64_t value) {
-    PutUnsigned(out, (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
+char* PutSigned(char* out, int64_t value) { return PutUnsigned(out, Zigzag(value)); }
+
+char* PutBytes(char* out, const std::string& bytes) {
+    out = PutUnsigned(out, bytes.size());
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
 }
 
-void PutBytes(std::string& out, const std::string& bytes) {
-    PutUnsigned(out, bytes.size());
-    out += bytes;
+char* PutDate(char* out, const TDate& date) {
+    out = PutSigned(out, date.year);
+    out = PutSigned(out, date.month);
+    return PutSigned(out, date.day);
 }
 
-void PutTime(std::string& out, const TTime& time) {
-    PutSigned(out, time.hour);
-    PutSigned(out, time.minute);
-    PutSigned(out, time.second);
-    PutSigned(out, time.microsecond);
+char* PutTime(char* out, const TTime& time) {
+    out = PutSigned(out, time.hour);
+    out = PutSigned(out, time.minute);
+    out = PutSigned(out, time.second);
+    return PutSigned(out, time.microsecond);
 }
 
-void PutDate(std::string& out, const TDate& date) {
-    PutSigned(out, date.year);
-    PutSigned(out, date.month);
-    PutSigned(out, date.day);
-}
-
-void PutValue(std::string& out, const TVariant& value) {
+char* PutValue(char* out, const TVariant& value) {
     const TVarType type = value.Type();
-    out += static_cast<char>(type);
+    *out++ = static_cast<char>(type);
     switch (type) {
-    case TVarType::Null: break;
-    case TVarType::Boolean: out += value.GetBoolean() ? '\1' : '\0'; break;
-    case TVarType::Integer: PutSigned(out, value.GetInteger()); break;
+    case TVarType::Null: return out;
+    case TVarType::Boolean: *out++ = value.GetBoolean() ? '\1' : '\0'; return out;
+    case TVarType::Integer: return PutSigned(out, value.GetInteger());
     case TVarType::Float: {
         const double number = value.GetFloat();
-        char bytes[sizeof number];
-        std::memcpy(bytes, &number, sizeof number);
-        out.append(bytes, sizeof bytes);
-        break;
+        std::memcpy(out, &number, sizeof number);
+        return out + sizeof number;
     }
-    case TVarType::Decimal: PutBytes(out, value.GetDecimal().text); break;
-    case TVarType::Text: PutBytes(out, value.GetText()); break;
-    case TVarType::Date: PutDate(out, value.GetDate()); break;
-    case TVarType::Time: PutTime(out, value.GetTime()); break;
-    case TVarType::DateTime:
-        PutDate(out, value.GetDateTime().date);
-        PutTime(out, value.GetDateTime().time);
-        break;
-    case TVarType::Bytes: PutBytes(out, value.GetBytes().data); break;
+    case TVarType::Decimal: return PutBytes(out, value.GetDecimal().text);
+    case TVarType::Text: return PutBytes(out, value.GetText());
+    case TVarType::Date: return PutDate(out, value.GetDate());
+    case TVarType::Time: return PutTime(out, value.GetTime());
+    case TVarType::DateTime: return PutTime(PutDate(out, value.GetDateTime().date), value.GetDateTime().time);
+    case TVarType::Bytes: return PutBytes(out, value.GetBytes().data);
     }
+    return out;
 }
 
 class Reader {
@@ -147,12 +182,12 @@ private:
 }  // namespace
 
 TPackedRecord Pack(const std::vector<TVariant>& values) {
-    // Encoded into one reused buffer, then copied out at its exact size.
-    thread_local std::string buffer;
-    buffer.clear();
-    PutUnsigned(buffer, values.size());
-    for (const TVariant& value : values) PutValue(buffer, value);
-    return TPackedRecord(buffer);
+    size_t size = UnsignedSize(values.size());
+    for (const TVariant& value : values) size += ValueSize(value);
+    TPackedRecord record(size, '\0');
+    char* out = PutUnsigned(record.data(), values.size());
+    for (const TVariant& value : values) out = PutValue(out, value);
+    return record;
 }
 
 void Unpack(const TPackedRecord& record, std::vector<TVariant>& values) {
