@@ -352,8 +352,12 @@ void TQdDataImporter::CommitRun(bool applyPendingRows)
 // The run's rows went with its transaction: each is now a failed row.
 void TQdDataImporter::RecordFailedCommit(const std::string& message)
 {
-    errorRows_.Insert(0, kFailedCommitPrefix + message);
+    TCompactStringList errors;
+    errors.Add(kFailedCommitPrefix + message);
+    for (const std::string& row : errorRows_)
+        errors.Add(row);
     for (const std::string& row : importedRows_)
-        errorRows_.Add(row);
+        errors.Add(row);
+    errorRows_ = std::move(errors);
     importedRows_.Clear();
 }

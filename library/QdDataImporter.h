@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QdImportConstants.h"
-#include "data/StringList.h"
+#include "data/CompactStringList.h"
 
 class TField;
 class TQdDbConnectionInfo;
@@ -85,8 +85,9 @@ public:
     // or its columns are filled, end the run and reach the caller.
     void Execute(bool aApplyUpdatesForEachRow);
 
-    const TStringList& ErrorRows() const { return errorRows_; }
-    const TStringList& ImportedRows() const { return importedRows_; }
+    // Compact lists: a large copy's report must not cost more memory than its rows.
+    const TCompactStringList& ErrorRows() const { return errorRows_; }
+    const TCompactStringList& ImportedRows() const { return importedRows_; }
 
 private:
     // One mapping, its columns looked up once per run (the destination's again whenever
@@ -115,8 +116,8 @@ private:
     void CommitRun(bool applyPendingRows);
     void RecordFailedCommit(const std::string& message);
 
-    TStringList errorRows_;
-    TStringList importedRows_;
+    TCompactStringList errorRows_;
+    TCompactStringList importedRows_;
     std::vector<std::unique_ptr<TQdFieldMap>> mappings_;
     TQdDbConnectionInfo* destinationDbInfo_;
     TQdTableInfo* destinationTable_ = nullptr;

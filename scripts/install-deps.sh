@@ -12,7 +12,7 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
   freetds-dev libsybdb5
   libcurl4-openssl-dev libssl-dev openssl
-  nlohmann-json3-dev libpcre2-dev
+  nlohmann-json3-dev libpcre2-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
 )
 

@@ -38,8 +38,16 @@ ImportRun& ImportRun::MapSame(std::initializer_list<std::string> names)
     return *this;
 }
 
-std::vector<std::string> ImportRun::ImportedRows() const { return importer_.ImportedRows().Items(); }
-std::vector<std::string> ImportRun::ErrorRows() const { return importer_.ErrorRows().Items(); }
+namespace {
+
+std::vector<std::string> Lines(const TCompactStringList& list) {
+    return std::vector<std::string>(list.begin(), list.end());
+}
+
+}  // namespace
+
+std::vector<std::string> ImportRun::ImportedRows() const { return Lines(importer_.ImportedRows()); }
+std::vector<std::string> ImportRun::ErrorRows() const { return Lines(importer_.ErrorRows()); }
 
 std::vector<std::string> ReadRows(std::unique_ptr<TQdDbConnectionInfo> connection, const std::string& sql)
 {
