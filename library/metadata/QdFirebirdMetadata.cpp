@@ -13,13 +13,7 @@
 // unquoted name in capitals and a quoted one as written, so changing the case of either
 // side would find the wrong object or none.
 
-using catalogfields::ForEachRow;
-using catalogfields::ReadColumn;
-using catalogfields::ReadForeignKey;
-using catalogfields::ReadIndex;
-using catalogfields::ReadProcedureParam;
-using catalogfields::ReadTrigger;
-using catalogfields::Trimmed;
+using namespace catalogfields;
 
 namespace {
 

@@ -8,13 +8,7 @@
 #include "QdQuery.h"
 #include "data/Field.h"
 
-using catalogfields::FirstColumn;
-using catalogfields::ForEachRow;
-using catalogfields::ReadColumn;
-using catalogfields::ReadForeignKey;
-using catalogfields::ReadIndex;
-using catalogfields::ReadProcedureParam;
-using catalogfields::ReadTrigger;
+using namespace catalogfields;
 
 namespace {
 

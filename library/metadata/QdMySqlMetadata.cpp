@@ -9,13 +9,7 @@
 #include "QdQuery.h"
 #include "data/Field.h"
 
-using catalogfields::ForEachRow;
-using catalogfields::ReadColumn;
-using catalogfields::ReadForeignKey;
-using catalogfields::ReadIndex;
-using catalogfields::ReadProcedureParam;
-using catalogfields::ReadTrigger;
-using catalogfields::Trimmed;
+using namespace catalogfields;
 
 namespace {
 

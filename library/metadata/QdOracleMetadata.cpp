@@ -6,13 +6,7 @@
 #include "QdQuery.h"
 #include "data/Field.h"
 
-using catalogfields::FirstColumn;
-using catalogfields::ForEachRow;
-using catalogfields::ReadColumn;
-using catalogfields::ReadForeignKey;
-using catalogfields::ReadIndex;
-using catalogfields::ReadProcedureParam;
-using catalogfields::ReadTrigger;
+using namespace catalogfields;
 
 // Oracle reports unquoted column aliases in capitals; fields are found by name without
 // regard to case, so the aliases are read as the statements write them.

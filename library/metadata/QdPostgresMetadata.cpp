@@ -14,13 +14,7 @@
 // links a foreign key's columns to the referenced ones only through the constraint's
 // name, which other tables may share, and not by their place in the key.
 
-using catalogfields::ForEachRow;
-using catalogfields::ReadColumn;
-using catalogfields::ReadForeignKey;
-using catalogfields::ReadIndex;
-using catalogfields::ReadProcedureParam;
-using catalogfields::ReadTrigger;
-using catalogfields::Trimmed;
+using namespace catalogfields;
 
 namespace {
 

@@ -4,27 +4,11 @@
 #include <cctype>
 #include <iterator>
 
+#include "drivers/StatementScan.h"
+
 namespace drivers::mysql {
 
 namespace {
-
-// Past the quoted text opened at `at`: a backslash hides the next character in strings
-// (the server's default), a doubled quote stands for itself.
-size_t SkipQuoted(const std::string& sql, size_t at) {
-    const char quote = sql[at];
-    for (size_t i = at + 1; i < sql.size(); ++i) {
-        if (quote != '`' && sql[i] == '\\') {
-            ++i;
-        } else if (sql[i] == quote) {
-            if (i + 1 < sql.size() && sql[i + 1] == quote) {
-                ++i;
-                continue;
-            }
-            return i + 1;
-        }
-    }
-    return std::string::npos;
-}
 
 size_t SkipLine(const std::string& sql, size_t at) {
     size_t end = sql.find('\n', at);
@@ -98,7 +82,7 @@ bool HoldsOneStatement(const std::string& sql) {
         }
         if (statementEnded) return false;
         if (c == '\'' || c == '"' || c == '`') {
-            at = SkipQuoted(sql, at);
+            at = SkipQuoted(sql, at, sql[at] != '`');  // strings take backslash escapes (the server's default)
             if (at == std::string::npos) return false;
         } else {
             ++at;

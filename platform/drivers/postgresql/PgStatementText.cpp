@@ -2,28 +2,13 @@
 
 #include <cctype>
 
+#include "drivers/StatementScan.h"
+
 namespace drivers::postgresql {
 
 namespace {
 
 bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// The end of the quoted text opened at `at` by `quote`, past the closing quote; a doubled
-// quote stands for itself, and `backslashes` lets a backslash hide the next character.
-size_t SkipQuoted(const std::string& sql, size_t at, char quote, bool backslashes) {
-    for (size_t i = at + 1; i < sql.size(); ++i) {
-        if (backslashes && sql[i] == '\\') {
-            ++i;
-        } else if (sql[i] == quote) {
-            if (i + 1 < sql.size() && sql[i + 1] == quote) {
-                ++i;
-                continue;
-            }
-            return i + 1;
-        }
-    }
-    return std::string::npos;
-}
 
 // A dollar-quoted string's opening tag ("$$" or "$name$") at `at`, or empty.
 std::string DollarTag(const std::string& sql, size_t at) {
@@ -56,9 +41,9 @@ size_t SkipToken(const std::string& sql, size_t at, bool& ended) {
         // E'...' takes backslash escapes; a plain string does only with
         // standard_conforming_strings off, so a backslash is read as an escape either way
         // and a misjudged quote errs towards "several statements"
-        return SkipQuoted(sql, at, '\'', true);
+        return SkipQuoted(sql, at, true);
     }
-    if (c == '"') return SkipQuoted(sql, at, '"', false);
+    if (c == '"') return SkipQuoted(sql, at, false);
     if (c == '-' && next == '-') {
         size_t end = sql.find('\n', at);
         return end == std::string::npos ? sql.size() : end + 1;
