@@ -21,8 +21,7 @@ bool IsDashComment(const std::string& sql, size_t at) {
            (at + 2 == sql.size() || std::isspace(static_cast<unsigned char>(sql[at + 2])));
 }
 
-// The end of the comment at `at`, or `at` when none starts there. A "/*!" comment is
-// code the server runs, so it is not skipped over as a comment.
+// A "/*!" comment is code the server runs, so it is not skipped over as a comment.
 size_t SkipComment(const std::string& sql, size_t at) {
     if (sql[at] == '#' || IsDashComment(sql, at)) return SkipLine(sql, at);
     if (sql.compare(at, 2, "/*") == 0 && sql.compare(at, 3, "/*!") != 0) {
@@ -32,63 +31,24 @@ size_t SkipComment(const std::string& sql, size_t at) {
     return at;
 }
 
-// The first word of the text, in capitals, past blanks, comments and opening parentheses.
-std::string FirstWord(const std::string& sql) {
-    size_t at = 0;
-    while (at < sql.size()) {
-        const size_t afterComment = SkipComment(sql, at);
-        if (afterComment == std::string::npos) return {};
-        if (afterComment != at) {
-            at = afterComment;
-        } else if (std::isspace(static_cast<unsigned char>(sql[at])) || sql[at] == '(') {
-            ++at;
-        } else {
-            break;
-        }
-    }
-    std::string word;
-    while (at < sql.size() && std::isalpha(static_cast<unsigned char>(sql[at])))
-        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[at++])));
-    return word;
+// Strings take backslash escapes (the server's default); names in backticks do not.
+size_t SkipQuotedText(const std::string& sql, size_t at) {
+    const char c = sql[at];
+    if (c != '\'' && c != '"' && c != '`') return at;
+    return SkipQuoted(sql, at, c != '`');
 }
+
+const SqlDialect kMySql{SkipComment, SkipQuotedText};
 
 }  // namespace
 
 bool StreamsItsRows(const std::string& sql) {
     static const char* const kOneResult[] = {"SELECT", "WITH", "VALUES", "TABLE", "SHOW", "DESC", "DESCRIBE", "EXPLAIN"};
-    const std::string word = FirstWord(sql);
+    const std::string word = FirstWord(sql, kMySql);
     return std::find(std::begin(kOneResult), std::end(kOneResult), word) != std::end(kOneResult) &&
            HoldsOneStatement(sql);
 }
 
-bool HoldsOneStatement(const std::string& sql) {
-    bool statementEnded = false;
-    for (size_t at = 0; at < sql.size();) {
-        const char c = sql[at];
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            ++at;
-            continue;
-        }
-        const size_t afterComment = SkipComment(sql, at);
-        if (afterComment != at) {
-            if (afterComment == std::string::npos) return false;  // unterminated: the server judges it whole
-            at = afterComment;
-            continue;
-        }
-        if (c == ';') {
-            statementEnded = true;
-            ++at;
-            continue;
-        }
-        if (statementEnded) return false;
-        if (c == '\'' || c == '"' || c == '`') {
-            at = SkipQuoted(sql, at, sql[at] != '`');  // strings take backslash escapes (the server's default)
-            if (at == std::string::npos) return false;
-        } else {
-            ++at;
-        }
-    }
-    return true;
-}
+bool HoldsOneStatement(const std::string& sql) { return drivers::HoldsOneStatement(sql, kMySql); }
 
 }  // namespace drivers::mysql
