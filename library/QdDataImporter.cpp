@@ -308,30 +308,71 @@ void TQdDataImporter::CopyRowsInOneTransaction()
 {
     TQdImportTransaction transaction(*destinationDbInfo_, *destinationQuery_);
     try {
-        CopyRows([&] { PostRowInSavepoint(transaction); });
+        CopyRows([&] { PostRowInBatch(transaction); });
+        SendBatch(transaction);
     } catch (...) {
-        // Rows listed as imported are in the destination however the run ends. Nothing
-        // is applied here: what a failed recovery left unsent is a row that failed.
+        // The rows posted before the failure are sent first; rows listed as imported are in
+        // the destination however the run ends. What a failed send left unsure is a row
+        // that failed.
+        try {
+            SendBatch(transaction);
+        } catch (...) {
+            // Its rows are listed as failed; the failure that ended the run is the one raised.
+        }
         CommitRun(false);
         throw;
     }
     CommitRun(true);
 }
 
-void TQdDataImporter::PostRowInSavepoint(TQdImportTransaction& transaction)
+void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction)
 {
-    transaction.BeginRow();
     try {
         destinationQuery_->Post();
-        std::string row = GetInsertSql(*destinationQuery_);
-        transaction.KeepRow();
-        importedRows_.Add(row);
     } catch (...) {
+        // Refused before it reached the server; the rows posted before it are listed first.
         const std::string row = GetInsertSql(*destinationQuery_);
-        transaction.UndoRow();
-        OpenDestinationRow();
+        try {
+            SendBatch(transaction);
+        } catch (...) {
+            errorRows_.Add(row);
+            throw;
+        }
         errorRows_.Add(row);
+        OpenDestinationRow();
+        return;
     }
+    batchBytes_ += batchRows_.emplace_back(GetInsertSql(*destinationQuery_)).size();
+    if (batchRows_.size() >= kRowsPerBatch || batchBytes_ >= kBatchBytes)
+        SendBatch(transaction);
+}
+
+void TQdDataImporter::SendBatch(TQdImportTransaction& transaction)
+{
+    if (batchRows_.empty())
+        return;
+    std::vector<std::exception_ptr> outcomes;
+    try {
+        outcomes = transaction.SendRows(batchRows_.size());
+    } catch (...) {
+        for (const std::string& row : batchRows_)
+            errorRows_.Add(row);
+        ClearBatch();
+        throw;
+    }
+    for (size_t i = 0; i < batchRows_.size(); ++i) {
+        if (i < outcomes.size() && !outcomes[i])
+            importedRows_.Add(batchRows_[i]);
+        else
+            errorRows_.Add(batchRows_[i]);
+    }
+    ClearBatch();
+}
+
+void TQdDataImporter::ClearBatch()
+{
+    batchRows_.clear();
+    batchBytes_ = 0;
 }
 
 void TQdDataImporter::CommitRun(bool applyPendingRows)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,7 +113,15 @@ private:
     void FillColumn(const ColumnBinding& binding);
     void PostAndCommitRow();
     void CopyRowsInOneTransaction();
-    void PostRowInSavepoint(TQdImportTransaction& transaction);
+    // Unticked, rows go to the server in batches, each row in a savepoint of its own; their
+    // report lines wait here until the batch's outcomes arrive, so both lists keep the
+    // rows' order. A batch is sent at this many rows, or this many bytes of report lines
+    // (a measure of the values it holds), whichever comes first.
+    static constexpr size_t kRowsPerBatch = 256;
+    static constexpr size_t kBatchBytes = 1 << 20;
+    void PostRowInBatch(TQdImportTransaction& transaction);
+    void SendBatch(TQdImportTransaction& transaction);
+    void ClearBatch();
     void CommitRun(bool applyPendingRows);
     void RecordFailedCommit(const std::string& message);
 
@@ -131,4 +140,6 @@ private:
     std::string destinationSelect_;
     std::vector<ColumnBinding> bindings_;
     bool destinationBound_ = false;
+    std::vector<std::string> batchRows_;
+    size_t batchBytes_ = 0;
 };

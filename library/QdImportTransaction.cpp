@@ -2,6 +2,7 @@
 
 #include "QdDbConnectionInfo.h"
 #include "QdQuery.h"
+#include "engine/DriverDataSet.h"
 #include "sqldb/SqlDb.h"
 #include "zeos/Zeos.h"
 
@@ -10,29 +11,21 @@ namespace {
 // A plain identifier, so that every server kind takes it unquoted.
 const char kRowSavepoint[] = "tabulon_import_row";
 
-// SQLdb keeps a posted row until ApplyUpdates; sending it here makes a refusal by the
-// server the failure of that row's post. Zeos has sent it already.
-void SendPostedRow(TDataSet& dataset)
-{
-    if (auto* sqlQuery = dynamic_cast<TSQLQuery*>(&dataset))
-        sqlQuery->ApplyUpdates();
-}
-
 }  // namespace
 
 TQdImportTransaction::TQdImportTransaction(TQdDbConnectionInfo& destination, TQdQuery& destinationQuery)
-    : destination_(destination), dataset_(destinationQuery.GetDataset())
+    : dataset_(destinationQuery.GetDataset()), serverRows_(dynamic_cast<TDriverDataSet*>(dataset_))
 {
-    if (dataset_) {
+    if (dataset_)
         setAsideAfterPost_ = std::move(dataset_->AfterPost);
-        dataset_->AfterPost = SendPostedRow;
-    }
-    if (destination_.DbEngineType() == deSqlDB) {
-        const std::shared_ptr<TSQLConnector>& connector = destination_.SqlConnection();
+    if (serverRows_)
+        serverRows_->SetBatchesInserts(true);
+    if (destination.DbEngineType() == deSqlDB) {
+        const std::shared_ptr<TSQLConnector>& connector = destination.SqlConnection();
         if (connector && connector->Transaction().Options.erase(stoUseImplicit) > 0)
             implicitConnector_ = connector;
-    } else if (destination_.DbEngineType() == deZeos) {
-        const std::shared_ptr<TZConnection>& connection = destination_.ZeosConnection();
+    } else if (destination.DbEngineType() == deZeos) {
+        const std::shared_ptr<TZConnection>& connection = destination.ZeosConnection();
         if (connection && connection->AutoCommit()) {
             connection->SetAutoCommit(false);
             autoCommitConnection_ = connection;
@@ -42,6 +35,8 @@ TQdImportTransaction::TQdImportTransaction(TQdDbConnectionInfo& destination, TQd
 
 TQdImportTransaction::~TQdImportTransaction()
 {
+    if (serverRows_)
+        serverRows_->SetBatchesInserts(false);
     if (dataset_)
         dataset_->AfterPost = std::move(setAsideAfterPost_);
     if (const std::shared_ptr<TSQLConnector> connector = implicitConnector_.lock())
@@ -56,35 +51,9 @@ TQdImportTransaction::~TQdImportTransaction()
     }
 }
 
-drivers::Connection* TQdImportTransaction::Native() const
+std::vector<std::exception_ptr> TQdImportTransaction::SendRows(size_t posted)
 {
-    switch (destination_.DbEngineType()) {
-    case deSqlDB:
-        return destination_.SqlConnection() ? &destination_.SqlConnection()->Native() : nullptr;
-    case deZeos:
-        return destination_.ZeosConnection() ? &destination_.ZeosConnection()->Native() : nullptr;
-    default:
-        return nullptr;
-    }
-}
-
-void TQdImportTransaction::BeginRow()
-{
-    if (drivers::Connection* native = Native())
-        native->Savepoint(kRowSavepoint);
-}
-
-void TQdImportTransaction::KeepRow()
-{
-    if (drivers::Connection* native = Native())
-        native->ReleaseSavepoint(kRowSavepoint);
-}
-
-void TQdImportTransaction::UndoRow()
-{
-    if (drivers::Connection* native = Native()) {
-        native->RollbackToSavepoint(kRowSavepoint);
-        // Left in place, every undone row would nest the next savepoint one level deeper.
-        native->ReleaseSavepoint(kRowSavepoint);
-    }
+    if (!serverRows_)
+        return std::vector<std::exception_ptr>(posted);
+    return serverRows_->SendInsertsEachInSavepoint(kRowSavepoint);
 }

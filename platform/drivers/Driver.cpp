@@ -14,4 +14,26 @@ const char* ServerKindName(ServerKind kind) {
     return "unknown";
 }
 
+std::vector<std::exception_ptr> Connection::ExecuteEachInSavepoint(PreparedStatement& statement,
+                                                                   const std::vector<const std::vector<TVariant>*>& rows,
+                                                                   const std::string& savepoint) {
+    std::vector<std::exception_ptr> outcomes;
+    outcomes.reserve(rows.size());
+    for (const std::vector<TVariant>* row : rows) {
+        Savepoint(savepoint);
+        try {
+            statement.Execute(*row);
+        } catch (const std::exception&) {
+            outcomes.push_back(std::current_exception());
+            RollbackToSavepoint(savepoint);
+            // Left in place, every undone row would nest the next savepoint one level deeper.
+            ReleaseSavepoint(savepoint);
+            continue;
+        }
+        ReleaseSavepoint(savepoint);
+        outcomes.emplace_back();
+    }
+    return outcomes;
+}
+
 }  // namespace drivers

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -101,6 +102,16 @@ public:
     virtual void Savepoint(const std::string& name) = 0;
     virtual void RollbackToSavepoint(const std::string& name) = 0;
     virtual void ReleaseSavepoint(const std::string& name) = 0;
+
+    // Runs `statement` once for each of `rows`, each run in a savepoint of its own named
+    // `savepoint`, so that a row the server refuses is undone alone while the others stay.
+    // Gives one entry per row, in order: null where the server took the row, its refusal
+    // where it did not. Rows go in as few round trips as the server allows; this default
+    // sends them one at a time. Raises, and stops, when the savepoints themselves fail:
+    // the transaction cannot go on then. Meant for manual-commit mode.
+    virtual std::vector<std::exception_ptr> ExecuteEachInSavepoint(PreparedStatement& statement,
+                                                                   const std::vector<const std::vector<TVariant>*>& rows,
+                                                                   const std::string& savepoint);
 
     // Runs one statement. Statements that return rows give a Result (all of its rows
     // may be read); others give a Result without columns.

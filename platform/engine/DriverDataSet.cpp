@@ -63,7 +63,7 @@ void TDriverDataSet::TakeAssignedValues(const std::vector<TVariant>& record, Row
 void TDriverDataSet::DoPostInsert(const std::vector<TVariant>& record) {
     if (targetTable_.empty())
         throw EDatabaseError("Cannot insert rows: the statement does not read a single table");
-    if (cachedUpdates_) {
+    if (cachedUpdates_ || batchesInserts_) {
         // The record is stored once Post returns, so the waiting row needs values of its own.
         RowInsert row = std::move(spareInsert_);
         spareInsert_ = RowInsert{};
@@ -118,21 +118,74 @@ void TDriverDataSet::CommitNative() {
     if (!connection.AutoCommit()) connection.Commit();
 }
 
-void TDriverDataSet::Send(const std::vector<int>& fields, const std::vector<TVariant>& values, bool commit) {
-    drivers::Connection& connection = NativeConnection();
-    if (!insertStatement_ || fields != insertFields_) {
-        insertStatement_.reset();
-        insertFields_.clear();
-        std::vector<std::string> columns;
-        columns.reserve(fields.size());
-        for (int field : fields) columns.push_back(Fields(field).FieldName());
-        insertStatement_ = connection.Prepare(engine::BuildInsertSql(connection, targetTable_, columns));
-        insertFields_ = fields;
+std::vector<std::exception_ptr> TDriverDataSet::SendInsertsEachInSavepoint(const std::string& savepoint) {
+    if (cachedInserts_.empty()) return {};
+    struct Drop {
+        std::deque<RowInsert>& rows;
+        ~Drop() { rows.clear(); }
+    } drop{cachedInserts_};
+    std::vector<std::exception_ptr> outcomes;
+    outcomes.reserve(cachedInserts_.size());
+    std::vector<const std::vector<TVariant>*> rows;
+    for (size_t first = 0; first < cachedInserts_.size();) {
+        // one statement for each run of rows that give the same fields
+        const std::vector<int>& fields = cachedInserts_[first].fields;
+        rows.clear();
+        size_t next = first;
+        for (; next < cachedInserts_.size() && cachedInserts_[next].fields == fields; ++next)
+            rows.push_back(&cachedInserts_[next].values);
+        std::exception_ptr unprepared;
+        if (drivers::PreparedStatement* statement = InsertStatementInSavepoint(fields, savepoint, unprepared)) {
+            std::vector<std::exception_ptr> sent = NativeConnection().ExecuteEachInSavepoint(*statement, rows, savepoint);
+            outcomes.insert(outcomes.end(), sent.begin(), sent.end());
+        } else {
+            outcomes.insert(outcomes.end(), rows.size(), unprepared);
+        }
+        first = next;
     }
+    spareInsert_ = std::move(cachedInserts_.back());
+    return outcomes;
+}
+
+// A statement the server will not prepare is the refusal of every row that needs it; the
+// savepoint keeps the transaction going for the rows after them.
+drivers::PreparedStatement* TDriverDataSet::InsertStatementInSavepoint(const std::vector<int>& fields,
+                                                                       const std::string& savepoint,
+                                                                       std::exception_ptr& refusal) {
+    if (insertStatement_ && fields == insertFields_) return insertStatement_.get();
+    drivers::Connection& connection = NativeConnection();
+    connection.Savepoint(savepoint);
+    try {
+        InsertStatementFor(fields);
+    } catch (const std::exception&) {
+        refusal = std::current_exception();
+        connection.RollbackToSavepoint(savepoint);
+        connection.ReleaseSavepoint(savepoint);
+        return nullptr;
+    }
+    connection.ReleaseSavepoint(savepoint);
+    return insertStatement_.get();
+}
+
+drivers::PreparedStatement& TDriverDataSet::InsertStatementFor(const std::vector<int>& fields) {
+    if (insertStatement_ && fields == insertFields_) return *insertStatement_;
+    insertStatement_.reset();
+    insertFields_.clear();
+    drivers::Connection& connection = NativeConnection();
+    std::vector<std::string> columns;
+    columns.reserve(fields.size());
+    for (int field : fields) columns.push_back(Fields(field).FieldName());
+    insertStatement_ = connection.Prepare(engine::BuildInsertSql(connection, targetTable_, columns));
+    insertFields_ = fields;
+    return *insertStatement_;
+}
+
+void TDriverDataSet::Send(const std::vector<int>& fields, const std::vector<TVariant>& values, bool commit) {
+    drivers::PreparedStatement& statement = InsertStatementFor(fields);
     if (commit)
-        insertStatement_->ExecuteAndCommit(values);
+        statement.ExecuteAndCommit(values);
     else
-        insertStatement_->Execute(values);
+        statement.Execute(values);
 }
 
 int64_t TDriverDataSet::ExecuteStatement() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,16 @@ public:
     // keep them: with `keep` off, a posted row stays only until the next row is inserted.
     // Rows waiting for ApplyCachedInserts hold a copy of their own.
     void SetKeepsPostedRows(bool keep) { SetKeepsPostedInserts(keep); }
+
+    // With batching on, a posted row waits for SendInsertsEachInSavepoint, also without
+    // cached updates: a copy in one transaction learns its rows' outcomes a batch at a time.
+    void SetBatchesInserts(bool on) { batchesInserts_ = on; }
+    // Sends the waiting rows in the order they were posted, each in the savepoint
+    // `savepoint` of its own, as few round trips as the server allows. One entry per row:
+    // null where the server took it, else its refusal. The rows leave the cache however it
+    // ends; when the savepoints themselves fail it raises, and what became of those rows
+    // is left to the transaction's end.
+    std::vector<std::exception_ptr> SendInsertsEachInSavepoint(const std::string& savepoint);
 
     // The native connection is about to close: drops everything prepared on it, and with
     // `closeDataSet` closes the dataset as well (its unsent rows are dropped).
@@ -69,12 +80,18 @@ private:
     void TakeAssignedValues(const std::vector<TVariant>& record, RowInsert& row) const;
     // Sends the cached row in front and drops it from the cache once the server took it.
     void SendFirstCached(bool commit);
+    // The INSERT of `fields`, prepared again only when they differ from the last row's.
+    drivers::PreparedStatement& InsertStatementFor(const std::vector<int>& fields);
+    // InsertStatementFor inside `savepoint`; null, with the server's refusal, when it fails.
+    drivers::PreparedStatement* InsertStatementInSavepoint(const std::vector<int>& fields, const std::string& savepoint,
+                                                           std::exception_ptr& refusal);
     // `values` holds one value per entry of `fields`, in that order.
     void Send(const std::vector<int>& fields, const std::vector<TVariant>& values, bool commit);
     void CommitNative();
 
     std::string targetTable_;
     bool cachedUpdates_ = false;
+    bool batchesInserts_ = false;
     bool commitWithPost_ = false;
     std::deque<RowInsert> cachedInserts_;
     // The buffers of the row last sent from the cache, for the next row posted to it.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -120,6 +121,51 @@ TEST_P(ServerCopyRun, RecordsEveryRefusedRowAndCopiesTheOthers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyRun, ::testing::ValuesIn(kServerRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ServerCopyBatches : public ::testing::TestWithParam<ServerRun> {};
+
+// In one transaction the rows go to the server in batches: with more rows than a batch
+// and refusals first, last, in a row and at a batch's edge, both lists keep the source's
+// order and the destination holds exactly the rows listed as imported.
+TEST_P(ServerCopyBatches, ListsKeepTheSourceOrderAcrossBatches)
+{
+    const TQdDatabaseType kind = GetParam().kind;
+    const std::string table = std::string("batches_") + (GetParam().engine == deSqlDB ? "sqldb" : "zeos");
+    RunSql(kind, {"CREATE TABLE " + table + " (id INTEGER NOT NULL PRIMARY KEY, pos INTEGER)"});
+    const std::vector<int> refused = {2, 3, 256, 257, 258, 513, 600};
+    std::string refusedList;
+    for (int position : refused)
+        refusedList += (refusedList.empty() ? "" : ",") + std::to_string(position);
+    SqliteTestDatabase sourceFile;
+    sourceFile.Run({"CREATE TABLE src (id INTEGER, pos INTEGER)",
+                    "INSERT INTO src WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 600)"
+                    " SELECT CASE WHEN x IN (" + refusedList + ") THEN 1 ELSE x END, x FROM n"});
+    const auto source = sourceFile.Describe();
+    const auto destination = Describe(kind, GetParam().engine);
+
+    ImportRun run(*source, "src", *destination, table);
+    run.Map("id", "id").Map("pos", "pos");
+    run.Importer().Execute(false);
+
+    std::vector<std::string> imported, failed;
+    for (int position = 1; position <= 600; ++position) {
+        const bool refusedRow = std::find(refused.begin(), refused.end(), position) != refused.end();
+        const std::string id = std::to_string(refusedRow ? 1 : position);
+        (refusedRow ? failed : imported)
+            .push_back("INSERT INTO " + table + "(id,pos) VALUES ('" + id + "','" + std::to_string(position) + "')");
+    }
+    EXPECT_EQ(run.ImportedRows(), imported);
+    EXPECT_EQ(run.ErrorRows(), failed);
+    EXPECT_EQ(CommittedRows(kind, table), imported.size());
+}
+
+const ServerRun kBatchRuns[] = {
+    {"PostgresSqlDb", dtPostgreSql, deSqlDB, false},
+    {"PostgresZeos", dtPostgreSql, deZeos, false},
+    {"MariaDbZeos", dtMySql, deZeos, false},
+};
+INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyBatches, ::testing::ValuesIn(kBatchRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Namesakes in other schemas (databases, on MariaDB) are never read in place of the

@@ -35,6 +35,17 @@ void PgConnection::Savepoint(const std::string& name) { Session().Savepoint(name
 void PgConnection::RollbackToSavepoint(const std::string& name) { Session().RollbackToSavepoint(name); }
 void PgConnection::ReleaseSavepoint(const std::string& name) { Session().ReleaseSavepoint(name); }
 
+std::vector<std::exception_ptr> PgConnection::ExecuteEachInSavepoint(PreparedStatement& statement,
+                                                                     const std::vector<const std::vector<TVariant>*>& rows,
+                                                                     const std::string& savepoint) {
+    PgSession& session = Session();
+    auto* prepared = dynamic_cast<PgStatement*>(&statement);
+    if (!prepared || session.AutoCommit() || !session.Api().HasPipelines())
+        return Connection::ExecuteEachInSavepoint(statement, rows, savepoint);
+    return session.RunEachInSavepoint(
+        rows.size(), [&](size_t row) { return prepared->Bound(*rows[row]); }, savepoint);
+}
+
 std::unique_ptr<Result> PgConnection::Execute(const std::string& sql) { return Session().Execute(sql); }
 
 std::unique_ptr<PreparedStatement> PgConnection::Prepare(const std::string& sql) {

@@ -22,6 +22,9 @@ public:
     void Savepoint(const std::string& name) override;
     void RollbackToSavepoint(const std::string& name) override;
     void ReleaseSavepoint(const std::string& name) override;
+    std::vector<std::exception_ptr> ExecuteEachInSavepoint(PreparedStatement& statement,
+                                                           const std::vector<const std::vector<TVariant>*>& rows,
+                                                           const std::string& savepoint) override;
 
     std::unique_ptr<Result> Execute(const std::string& sql) override;
     int64_t RowsAffected() const override { return session_ ? session_->RowsAffected() : 0; }

@@ -28,6 +28,11 @@ void PgPipeline::Send(const PgPreparedCall& call) {
 }
 
 std::vector<PgResultPtr> PgPipeline::Run() {
+    if (commands_ == 0) {
+        open_ = false;
+        if (!api_.PQexitPipelineMode(conn_)) throw MakePgError(api_, conn_, nullptr);
+        return {};
+    }
     Check(api_.PQpipelineSync(conn_));
     std::vector<PgResultPtr> results;
     results.reserve(commands_);

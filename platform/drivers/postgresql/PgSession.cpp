@@ -15,13 +15,6 @@ namespace {
 
 void IgnoreNotice(void*, const char*) {}
 
-// Identifiers of the driver's own statements, double-quoted so any name is safe.
-std::string Quoted(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 PgConnPtr Connect(const PgApi& api, const PgKeywords& keywords) {
@@ -117,24 +110,24 @@ void PgSession::BeginIfNeeded() {
 }
 
 void PgSession::Savepoint(const std::string& name) {
-    if (!Manual()) return Exec("SAVEPOINT " + Quoted(name));
+    if (!Manual()) return Exec("SAVEPOINT " + QuotedIdentifier(name));
     BeginIfNeeded();
-    Defer("SAVEPOINT " + Quoted(name));
+    Defer("SAVEPOINT " + QuotedIdentifier(name));
 }
 
 void PgSession::RollbackToSavepoint(const std::string& name) {
     // nothing has run since that savepoint was asked for
-    if (!deferred_.empty() && deferred_.back() == "SAVEPOINT " + Quoted(name)) return;
-    Exec("ROLLBACK TO SAVEPOINT " + Quoted(name));
+    if (!deferred_.empty() && deferred_.back() == "SAVEPOINT " + QuotedIdentifier(name)) return;
+    Exec("ROLLBACK TO SAVEPOINT " + QuotedIdentifier(name));
     FlushDeallocations();
 }
 
 void PgSession::ReleaseSavepoint(const std::string& name) {
-    if (!Manual()) return Exec("RELEASE SAVEPOINT " + Quoted(name));
-    if (!deferred_.empty() && deferred_.back() == "SAVEPOINT " + Quoted(name))
+    if (!Manual()) return Exec("RELEASE SAVEPOINT " + QuotedIdentifier(name));
+    if (!deferred_.empty() && deferred_.back() == "SAVEPOINT " + QuotedIdentifier(name))
         deferred_.pop_back();
     else
-        Defer("RELEASE SAVEPOINT " + Quoted(name));
+        Defer("RELEASE SAVEPOINT " + QuotedIdentifier(name));
 }
 
 PgResultPtr PgSession::RunPrepared(const PgPreparedCall& call, bool commit) {
@@ -301,7 +294,7 @@ void PgSession::Deallocate(const std::string& name) {
         pendingDeallocations_.push_back(name);
         return;
     }
-    OwnResult(api_, api_.PQexec(conn_.get(), ("DEALLOCATE " + Quoted(name)).c_str()));
+    OwnResult(api_, api_.PQexec(conn_.get(), ("DEALLOCATE " + QuotedIdentifier(name)).c_str()));
 }
 
 void PgSession::FlushDeallocations() {

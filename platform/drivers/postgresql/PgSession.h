@@ -1,4 +1,6 @@
 #pragma once
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,12 @@ public:
     // `commit`, its COMMIT in the same round trip. A statement that has its transaction
     // to itself runs as one the server commits on its own.
     PgResultPtr RunPrepared(const PgPreparedCall& call, bool commit);
+    // Runs `count` executions of a prepared statement in manual-commit mode, each in the
+    // savepoint `savepoint` of its own, many to a round trip. `bind(i)` gives the i-th,
+    // valid until the next is bound. One entry per execution: null when the server took
+    // it, else its refusal. Raises when the savepoints or the connection fail.
+    std::vector<std::exception_ptr> RunEachInSavepoint(size_t count, const std::function<PgPreparedCall(size_t)>& bind,
+                                                       const std::string& savepoint);
 
     // Runs a statement of the driver's own; raises on failure.
     void Exec(const std::string& sql);
@@ -79,6 +87,10 @@ private:
     void Defer(std::string sql) { deferred_.push_back(std::move(sql)); }
     void SendDeferred();
     PgResultPtr RunPipelined(const PgPreparedCall& call, bool commit);
+    // Sends executions from `first` on, each in a savepoint, and gives the first refused
+    // (or unbindable) one's index with its outcome; `count` when all were taken.
+    size_t RunSavepointRound(size_t first, size_t count, const std::function<PgPreparedCall(size_t)>& bind,
+                             const std::string& savepoint, std::exception_ptr& refusal);
     void EndedTransaction(const PGresult* commit);
     void FlushDeallocations();
     void NoteCommand(const PGresult* result);

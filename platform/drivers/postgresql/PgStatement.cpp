@@ -93,14 +93,16 @@ int64_t PgStatement::Execute(const std::vector<TVariant>& params) { return Run(p
 
 int64_t PgStatement::ExecuteAndCommit(const std::vector<TVariant>& params) { return Run(params, true); }
 
-int64_t PgStatement::Run(const std::vector<TVariant>& params, bool commit) {
+PgPreparedCall PgStatement::Bound(const std::vector<TVariant>& params) {
     if (static_cast<int>(params.size()) != ParamCount())
         throw DriverError("The statement has " + std::to_string(ParamCount()) + " parameters, but " +
                           std::to_string(params.size()) + " values were given");
     for (int i = 0; i < ParamCount(); ++i) Bind(i, params[i]);
+    return PgPreparedCall{name_.c_str(), ParamCount(), values_.data(), lengths_.data(), formats_.data()};
+}
 
-    const PgPreparedCall call{name_.c_str(), ParamCount(), values_.data(), lengths_.data(), formats_.data()};
-    PgResultPtr result = session_->RunPrepared(call, commit);
+int64_t PgStatement::Run(const std::vector<TVariant>& params, bool commit) {
+    PgResultPtr result = session_->RunPrepared(Bound(params), commit);
     return std::strtoll(session_->Api().PQcmdTuples(result.get()), nullptr, 10);
 }
 

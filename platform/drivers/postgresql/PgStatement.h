@@ -19,6 +19,9 @@ public:
     int ParamCount() const override { return static_cast<int>(types_.size()); }
     int64_t Execute(const std::vector<TVariant>& params) override;
     int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
+    // One execution with `params` bound; the call points into this statement's buffers,
+    // so it holds until the next one is bound.
+    PgPreparedCall Bound(const std::vector<TVariant>& params);
 
 private:
     int64_t Run(const std::vector<TVariant>& params, bool commit);

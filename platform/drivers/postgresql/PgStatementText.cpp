@@ -70,4 +70,10 @@ bool ReadsTableRows(const std::string& sql) {
     return word == "SELECT" || word == "WITH" || word == "TABLE";
 }
 
+std::string QuotedIdentifier(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 }  // namespace drivers::postgresql

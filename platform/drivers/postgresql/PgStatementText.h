@@ -15,4 +15,8 @@ bool HoldsOneStatement(const std::string& sql);
 // tables, and so need the catalogue's word on NOT NULL and identity.
 bool ReadsTableRows(const std::string& sql);
 
+// `name` as a double-quoted identifier, so that any name is safe in the driver's own
+// statements.
+std::string QuotedIdentifier(const std::string& name);
+
 }  // namespace drivers::postgresql
