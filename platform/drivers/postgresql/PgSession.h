@@ -87,9 +87,10 @@ private:
     void Defer(std::string sql) { deferred_.push_back(std::move(sql)); }
     void SendDeferred();
     PgResultPtr RunPipelined(const PgPreparedCall& call, bool commit);
-    // Sends executions from `first` on, each in a savepoint, and gives the first refused
-    // (or unbindable) one's index with its outcome; `count` when all were taken.
-    size_t RunSavepointRound(size_t first, size_t count, const std::function<PgPreparedCall(size_t)>& bind,
+    // Sends the executions from `first` up to `end` in one round trip, each in a
+    // savepoint. Gives `end` when all were taken; otherwise the index of the first one
+    // refused, by the server or before sending, with `refusal` set.
+    size_t RunSavepointRound(size_t first, size_t end, const std::function<PgPreparedCall(size_t)>& bind,
                              const std::string& savepoint, std::exception_ptr& refusal);
     void EndedTransaction(const PGresult* commit);
     void FlushDeallocations();
