@@ -71,7 +71,9 @@ TField& TDataSet::Fields(int index) const {
 TField* TDataSet::FindField(const std::string& name) const {
     size_t next = static_cast<size_t>(lastFound_ + 1);
     if (next >= fields_.size()) next = 0;
-    if (next < fields_.size() && firstOfName_[next] && textscan::EqualsIgnoreCase(defs_[next].name, name)) {
+    // names are mostly spelt as the fields spell them, so their bytes are compared first
+    if (next < fields_.size() && firstOfName_[next] &&
+        (defs_[next].name == name || textscan::EqualsIgnoreCase(defs_[next].name, name))) {
         lastFound_ = static_cast<int>(next);
         return fields_[next].get();
     }

@@ -336,31 +336,6 @@ char* PutPadded(char* out, int value, int width) {
     return std::copy(static_cast<const char*>(digits), end, out);
 }
 
-char* PutIsoDate(char* out, const TDate& d) {
-    out = PutPadded(out, d.year, 4);
-    *out++ = '-';
-    out = PutPadded(out, d.month, 2);
-    *out++ = '-';
-    return PutPadded(out, d.day, 2);
-}
-
-char* PutIsoTime(char* out, const TTime& t) {
-    out = PutPadded(out, t.hour, 2);
-    *out++ = ':';
-    out = PutPadded(out, t.minute, 2);
-    *out++ = ':';
-    out = PutPadded(out, t.second, 2);
-    if (t.microsecond != 0) {
-        *out++ = '.';
-        out = PutPadded(out, t.microsecond, 6);
-        while (out[-1] == '0') --out;  // the fraction has a digit other than 0
-    }
-    return out;
-}
-
-// Room for any date and time, whatever its numbers.
-constexpr size_t kIsoBufferSize = 128;
-
 }  // namespace
 
 TDate ParseIsoDate(const std::string& text) {
@@ -389,21 +364,47 @@ TDateTime ParseIsoDateTime(const std::string& text) {
     return dt;
 }
 
+char* PutIsoDate(char* out, const TDate& d) {
+    out = PutPadded(out, d.year, 4);
+    *out++ = '-';
+    out = PutPadded(out, d.month, 2);
+    *out++ = '-';
+    return PutPadded(out, d.day, 2);
+}
+
+char* PutIsoTime(char* out, const TTime& t) {
+    out = PutPadded(out, t.hour, 2);
+    *out++ = ':';
+    out = PutPadded(out, t.minute, 2);
+    *out++ = ':';
+    out = PutPadded(out, t.second, 2);
+    if (t.microsecond != 0) {
+        *out++ = '.';
+        out = PutPadded(out, t.microsecond, 6);
+        while (out[-1] == '0') --out;  // the fraction has a digit other than 0
+    }
+    return out;
+}
+
+char* PutIsoDateTime(char* out, const TDateTime& dt) {
+    out = PutIsoDate(out, dt.date);
+    *out++ = ' ';
+    return PutIsoTime(out, dt.time);
+}
+
 std::string FormatIsoDate(const TDate& d) {
-    char buffer[kIsoBufferSize];
+    char buffer[kIsoTextRoom];
     return std::string(buffer, PutIsoDate(buffer, d));
 }
 
 std::string FormatIsoTime(const TTime& t) {
-    char buffer[kIsoBufferSize];
+    char buffer[kIsoTextRoom];
     return std::string(buffer, PutIsoTime(buffer, t));
 }
 
 std::string FormatIsoDateTime(const TDateTime& dt) {
-    char buffer[kIsoBufferSize];
-    char* out = PutIsoDate(buffer, dt.date);
-    *out++ = ' ';
-    return std::string(buffer, PutIsoTime(out, dt.time));
+    char buffer[kIsoTextRoom];
+    return std::string(buffer, PutIsoDateTime(buffer, dt));
 }
 
 // ---- decimals ----

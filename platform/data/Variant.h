@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -106,6 +107,12 @@ TDateTime ParseIsoDateTime(const std::string& text);
 std::string FormatIsoDate(const TDate& d);
 std::string FormatIsoTime(const TTime& t);
 std::string FormatIsoDateTime(const TDateTime& dt);
+// The same texts written at `out`, which has room for kIsoTextRoom characters; the end of
+// what was written. For code that formats a value for every row into a buffer it keeps.
+inline constexpr size_t kIsoTextRoom = 128;
+char* PutIsoDate(char* out, const TDate& d);
+char* PutIsoTime(char* out, const TTime& t);
+char* PutIsoDateTime(char* out, const TDateTime& dt);
 
 // Canonical decimal text from a server's text ("+1.50" -> "1.50", ".5" -> "0.5");
 // raises EConvertError when the text is not a decimal number.

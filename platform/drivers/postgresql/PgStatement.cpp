@@ -1,7 +1,7 @@
 #include "PgStatement.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 
 #include "PgTypes.h"
@@ -13,6 +13,34 @@ namespace {
 bool IsNumericType(Oid type) {
     return type == pgtype::kInt2 || type == pgtype::kInt4 || type == pgtype::kInt8 || type == pgtype::kNumeric ||
            type == pgtype::kFloat4 || type == pgtype::kFloat8 || type == pgtype::kOid;
+}
+
+// The server's text of a number, flag, date or time, written at `out` (kIsoTextRoom
+// characters of room) so that binding a row formats into the statement's own buffers
+// rather than into a new string per value; nullptr for a value spelt as its ToString.
+char* PutScalarText(char* out, const TVariant& value, Oid type) {
+    char* const room = out + kIsoTextRoom;
+    switch (value.Type()) {
+        case TVarType::Boolean:
+            if (type == pgtype::kBool) {
+                *out = value.GetBoolean() ? 't' : 'f';
+                return out + 1;
+            }
+            if (IsNumericType(type)) {
+                *out = value.GetBoolean() ? '1' : '0';
+                return out + 1;
+            }
+            return nullptr;
+        case TVarType::Integer: return std::to_chars(out, room, value.GetInteger()).ptr;
+        case TVarType::Float: return std::to_chars(out, room, value.GetFloat()).ptr;
+        case TVarType::Date: return PutIsoDate(out, value.GetDate());
+        case TVarType::Time: return PutIsoTime(out, value.GetTime());
+        case TVarType::DateTime:
+            out = PutIsoDateTime(out, value.GetDateTime());
+            // a timestamptz value is meant as UTC, whatever the session's time zone
+            return type == pgtype::kTimestamptz ? std::copy_n("+00", 3, out) : out;
+        default: return nullptr;
+    }
 }
 
 }  // namespace
@@ -40,12 +68,7 @@ PgStatement::~PgStatement() { session_->Deallocate(name_); }
 
 void PgStatement::Bind(int index, const TVariant& value) {
     const Oid type = types_[index];
-    std::string& buffer = buffers_[index];
     formats_[index] = 0;
-    auto useBuffer = [&] {
-        values_[index] = buffer.c_str();
-        lengths_[index] = static_cast<int>(buffer.size());
-    };
     auto useText = [&](const std::string& text) {
         if (type == pgtype::kBytea) {
             formats_[index] = 1;
@@ -63,30 +86,19 @@ void PgStatement::Bind(int index, const TVariant& value) {
             values_[index] = nullptr;
             lengths_[index] = 0;
             return;
-        case TVarType::Boolean:
-            if (type == pgtype::kBool)
-                buffer = value.GetBoolean() ? "t" : "f";
-            else if (IsNumericType(type))
-                buffer = value.GetBoolean() ? "1" : "0";
-            else
-                buffer = value.ToString();
-            return useBuffer();
-        case TVarType::Integer: {
-            char digits[24];
-            auto end = std::to_chars(digits, digits + sizeof digits, value.GetInteger()).ptr;
-            buffer.assign(digits, end);
-            return useBuffer();
-        }
         case TVarType::Decimal: return useText(value.GetDecimal().text);
         case TVarType::Text: return useText(value.GetText());
         case TVarType::Bytes: return useText(value.GetBytes().data);
-        case TVarType::DateTime:
-            buffer = value.ToString();
-            // a timestamptz value is meant as UTC, whatever the session's time zone
-            if (type == pgtype::kTimestamptz) buffer += "+00";
-            return useBuffer();
-        default: buffer = value.ToString(); return useBuffer();
+        default: break;
     }
+    std::string& buffer = buffers_[index];
+    char text[kIsoTextRoom];
+    if (const char* end = PutScalarText(text, value, type))
+        buffer.assign(text, static_cast<size_t>(end - text));
+    else
+        buffer = value.ToString();
+    values_[index] = buffer.c_str();
+    lengths_[index] = static_cast<int>(buffer.size());
 }
 
 int64_t PgStatement::Execute(const std::vector<TVariant>& params) { return Run(params, false); }
@@ -103,7 +115,11 @@ PgPreparedCall PgStatement::Bound(const std::vector<TVariant>& params) {
 
 int64_t PgStatement::Run(const std::vector<TVariant>& params, bool commit) {
     PgResultPtr result = session_->RunPrepared(Bound(params), commit);
-    return std::strtoll(session_->Api().PQcmdTuples(result.get()), nullptr, 10);
+    // an empty count (a statement that reports none) stays 0
+    const char* count = session_->Api().PQcmdTuples(result.get());
+    int64_t rows = 0;
+    std::from_chars(count, count + std::strlen(count), rows);
+    return rows;
 }
 
 }  // namespace drivers::postgresql

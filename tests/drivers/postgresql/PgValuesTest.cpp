@@ -97,6 +97,33 @@ TEST_F(PgValues, OneStatementServesManyExecutions) {
     EXPECT_EQ(pgtest::Scalar(*db, "SELECT count(v) FROM bulk"), TVariant(int64_t{333}));
 }
 
+// A statement keeps its parameter buffers from one execution to the next: each value is
+// spelt afresh, whatever longer or other-typed value the parameter held before.
+TEST_F(PgValues, ReusedParametersSpellEveryValueAfresh) {
+    db->Execute("CREATE TABLE reused (k int, t text, n int)");
+    auto insert = db->Prepare("INSERT INTO reused VALUES ($1, $2, $3)");
+    struct Row {
+        TVariant text, number;
+        TVariant textRead, numberRead;
+    };
+    const std::vector<Row> rows = {
+        {TDateTime{{2024, 2, 29}, {13, 45, 7, 123456}}, true, "2024-02-29 13:45:07.123456", int64_t{1}},
+        {TDate{2024, 3, 1}, false, "2024-03-01", int64_t{0}},
+        {true, int64_t{-7}, "True", int64_t{-7}},
+        {2.5, TVariant(), "2.5", TVariant()},
+        {TTime{0, 0, 0, 1}, int64_t{42}, "00:00:00.000001", int64_t{42}},
+        {TVariant(), int64_t{2147483647}, TVariant(), int64_t{2147483647}},
+        {int64_t{-9}, false, "-9", int64_t{0}},
+    };
+    for (size_t k = 0; k < rows.size(); ++k) insert->Execute({static_cast<int64_t>(k), rows[k].text, rows[k].number});
+    for (size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE("row " + std::to_string(k));
+        const std::string where = " FROM reused WHERE k = " + std::to_string(k);
+        EXPECT_EQ(pgtest::Scalar(*db, "SELECT t" + where), rows[k].textRead);
+        EXPECT_EQ(pgtest::Scalar(*db, "SELECT n" + where), rows[k].numberRead);
+    }
+}
+
 // Server texts outside what the field types hold stay as text instead of being lost.
 TEST_F(PgValues, ValuesBeyondTheFieldTypeArriveAsText) {
     struct Case {
