@@ -7,6 +7,7 @@
 
 #include "BenchFormat.h"
 #include "CopyRows.h"
+#include "RoundStatistics.h"
 
 namespace {
 
@@ -58,15 +59,6 @@ std::vector<double> RoundRatios(const PairRun& run) {
                 ratios.push_back(Ratio(ticked.RowsPerSecond(), floor.RowsPerSecond()));
     }
     return ratios;
-}
-
-// A round that a burst of slow flushes from elsewhere hit says nothing about the
-// importer; the median of the rounds is what most rounds agree on.
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 std::string Listed(const std::vector<double>& values) {

@@ -4,7 +4,9 @@
 // Inserts N mixed-type rows (default 100000), one commit per row, through TQdQuery and
 // through a loop written directly on the same client library, and prints the rows per
 // second of both, their ratio and whether the query layer costs at most 15% more time.
-// With R rounds each loop runs R times, interleaved, and its best round counts. The
+// With R rounds each loop runs R times, interleaved, the direct loop first in odd rounds
+// and last in even ones. The ratio judged is the median of the rounds' own ratios; each
+// loop's best round is printed beside it. The
 // SQLite file goes to DIR (a tmpfs folder takes the disk's flush out of the numbers).
 // The servers come from TABULON_TEST_SERVERS (see run.sh), or are started for this run.
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "DirectLoops.h"
 #include "ProcessUsage.h"
 #include "QueryLoop.h"
+#include "RoundStatistics.h"
 
 namespace {
 
@@ -105,25 +108,37 @@ void ExpectRows(const BenchTarget& target, const std::string& table, int64_t row
 }
 
 void PrintHeader(const Options& options) {
-    std::printf("Inserting %lld mixed-type rows, one commit per row; best of %d round%s\n\n",
+    std::printf("Inserting %lld mixed-type rows, one commit per row; %d round%s\n\n",
                 static_cast<long long>(options.rows), options.rounds, options.rounds == 1 ? "" : "s");
-    std::printf("%-17s %-6s %13s %13s %6s %7s %-5s %10s %6s | %13s %6s | %8s %8s %8s\n", "kind", "engine",
-                "query rows/s", "direct rows/s", "ratio", "cost", "<=15%", "RSS growth", "B/row", "txn/row rows/s",
+    std::printf("%-17s %-6s %13s %13s %6s %6s %7s %-5s %10s %6s | %13s %6s | %8s %8s %8s\n", "kind", "engine",
+                "query rows/s", "direct rows/s", "best", "ratio", "cost", "<=15%", "RSS growth", "B/row", "txn/row rows/s",
                 "vs txn", "CPU us/row: query", "direct", "txn/row");
     std::fflush(stdout);
 }
 
-// The best of the rounds of one loop: the highest rate, the lowest client CPU per row.
+// The rounds of one loop: each round's rate, and the best of them: the highest rate, the
+// lowest client CPU per row.
 struct LoopBest {
     double rowsPerSecond = 0;
     double cpuPerRow = 0;
+    std::vector<double> roundRates;
     void Add(const LoopTiming& timing, int64_t rows) {
         const double rate = static_cast<double>(rows) / timing.seconds;
         const double cpu = timing.cpuSeconds / static_cast<double>(rows);
+        roundRates.push_back(rate);
         if (rate > rowsPerSecond) rowsPerSecond = rate;
         if (cpuPerRow == 0 || cpu < cpuPerRow) cpuPerRow = cpu;
     }
 };
+
+// The median of the rounds' own query/direct ratios: the two loops of a round ran within
+// seconds of each other, so a busy spell of the machine weighs on both.
+double MedianRoundRatio(const LoopBest& query, const LoopBest& direct) {
+    std::vector<double> ratios;
+    for (size_t r = 0; r < query.roundRates.size() && r < direct.roundRates.size(); ++r)
+        ratios.push_back(query.roundRates[r] / direct.roundRates[r]);
+    return Median(ratios);
+}
 
 struct KindResults {
     LoopBest directAuto;
@@ -153,12 +168,14 @@ void PrintResult(const BenchTarget& target, const Options& options, const KindRe
     const std::optional<LoopBest>& txn = results.directTxn;
     for (size_t e = 0; e < options.engines.size(); ++e) {
         const LoopBest& query = results.query[e];
-        const double ratio = query.rowsPerSecond / direct.rowsPerSecond;
-        const double cost = direct.rowsPerSecond / query.rowsPerSecond - 1.0;  // extra time per row
+        const double best = query.rowsPerSecond / direct.rowsPerSecond;
+        const double ratio = MedianRoundRatio(query, direct);
+        const double cost = 1.0 / ratio - 1.0;  // extra time per row
         const int64_t growth = results.residentGrowth[e];
-        std::printf("%-17s %-6s %13s %13s %6s %6s%% %-5s %10s %6s | %14s %6s | %17s %8s %8s\n",
+        std::printf("%-17s %-6s %13s %13s %6s %6s %6s%% %-5s %10s %6s | %14s %6s | %17s %8s %8s\n",
                     target.label.c_str(), EngineName(options.engines[e]), Fixed(query.rowsPerSecond, 0).c_str(),
-                    Fixed(direct.rowsPerSecond, 0).c_str(), Fixed(ratio, 3).c_str(), Fixed(cost * 100.0, 1).c_str(),
+                    Fixed(direct.rowsPerSecond, 0).c_str(), Fixed(best, 3).c_str(), Fixed(ratio, 3).c_str(),
+                    Fixed(cost * 100.0, 1).c_str(),
                     cost <= kAllowedCost ? "yes" : "NO", Mebibytes(growth).c_str(),
                     Fixed(static_cast<double>(growth) / static_cast<double>(options.rows), 0).c_str(),
                     txn ? Fixed(txn->rowsPerSecond, 0).c_str() : "-",
@@ -189,20 +206,23 @@ bool RunKind(const std::string& name, const Options& options) {
         results.query.resize(options.engines.size());
         results.residentGrowth.assign(options.engines.size(), 0);
         for (int round = 1; round <= options.rounds; ++round) {
-            stage = "direct loop, round " + std::to_string(round);
-            std::string table = TableName("direct_auto", round);
-            results.directAuto.Add(RunDirect(target, table, options.rows, DirectCommit::AutoCommit), options.rows);
-            ExpectRows(target, table, options.rows);
-            if (hasAutoCommit) {
+            const auto runDirectLoops = [&] {
+                stage = "direct loop, round " + std::to_string(round);
+                std::string table = TableName("direct_auto", round);
+                results.directAuto.Add(RunDirect(target, table, options.rows, DirectCommit::AutoCommit),
+                                       options.rows);
+                ExpectRows(target, table, options.rows);
+                if (!hasAutoCommit) return;
                 table = TableName("direct_txn", round);
                 results.directTxn->Add(RunDirect(target, table, options.rows, DirectCommit::TransactionPerRow),
                                        options.rows);
                 ExpectRows(target, table, options.rows);
-            }
+            };
+            if (round % 2 == 1) runDirectLoops();
             for (size_t e = 0; e < options.engines.size(); ++e) {
                 stage = std::string("query loop on ") + EngineName(options.engines[e]) + ", round " +
                         std::to_string(round);
-                table = TableName("query_" + EngineKey(options.engines[e]), round);
+                const std::string table = TableName("query_" + EngineKey(options.engines[e]), round);
                 const QueryLoopResult query = RunQueryLoop(target, options.engines[e], table, options.rows);
                 if (query.heldRecords != options.rows)
                     throw std::runtime_error("the query holds " + std::to_string(query.heldRecords) + " records");
@@ -210,6 +230,7 @@ bool RunKind(const std::string& name, const Options& options) {
                 results.query[e].Add(query.timing, options.rows);
                 results.residentGrowth[e] = std::max(results.residentGrowth[e], query.residentGrowth);
             }
+            if (round % 2 == 0) runDirectLoops();
         }
         PrintResult(target, options, results);
         return true;
@@ -236,7 +257,8 @@ int main(int argc, char** argv) {
     bool allRan = true;
     for (const std::string& kind : options.kinds) allRan = RunKind(kind, options) && allRan;
 
-    std::printf("\nratio = query rows/s / direct rows/s (auto-commit; Firebird: one transaction per row)\n"
+    std::printf("\nratio = the median of the rounds' query rows/s / direct rows/s (auto-commit; Firebird: one\n"
+                "        transaction per row); best = the same of each loop's best round\n"
                 "cost  = extra time per row of the query layer; the target is at most %.0f%%\n"
                 "txn/row = the direct loop with BEGIN/INSERT/COMMIT per row, as the query layer sends it\n"
                 "CPU us/row = client CPU time per row (this process) of the query and both direct loops\n"
