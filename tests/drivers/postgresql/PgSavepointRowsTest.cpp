@@ -89,17 +89,14 @@ TEST_F(PgSavepointRows, EveryRowRefusedLeavesTheTransactionUsable) {
 // A lost connection is no row's refusal: the transaction is gone, so the call raises.
 TEST_F(PgSavepointRows, LostConnectionRaises) {
     db->SetAutoCommit(false);
+    auto insert = db->Prepare("INSERT INTO " + table + " VALUES ($1, $2)");
     const int64_t backend = pgtest::Scalar(*db, "SELECT pg_backend_pid()").GetInteger();
-    pgtest::Rows(*other, "SELECT pg_terminate_backend(" + std::to_string(backend) + ")");
+    // waits until the backend has ended
+    pgtest::Rows(*other, "SELECT pg_terminate_backend(" + std::to_string(backend) + ", 5000)");
     std::vector<std::vector<TVariant>> rows(3, {int64_t{1}, "x"});
     std::vector<const std::vector<TVariant>*> pointers;
     for (const auto& row : rows) pointers.push_back(&row);
-    EXPECT_THROW(
-        {
-            auto insert = db->Prepare("INSERT INTO " + table + " VALUES ($1, $2)");
-            db->ExecuteEachInSavepoint(*insert, pointers, "row");
-        },
-        drivers::DriverError);
+    EXPECT_THROW(db->ExecuteEachInSavepoint(*insert, pointers, "row"), drivers::DriverError);
 }
 
 }  // namespace
