@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -102,6 +103,11 @@ public:
     virtual void Savepoint(const std::string& name) = 0;
     virtual void RollbackToSavepoint(const std::string& name) = 0;
     virtual void ReleaseSavepoint(const std::string& name) = 0;
+
+    // Runs `work` in the savepoint `savepoint`. When it raises, what it did is undone and
+    // its failure is given back; null when it succeeded. A failure of the savepoints
+    // themselves raises.
+    std::exception_ptr RunInSavepoint(const std::string& savepoint, const std::function<void()>& work);
 
     // Runs `statement` once for each of `rows`, each run in a savepoint of its own named
     // `savepoint`, so that a row the server refuses is undone alone while the others stay.

@@ -153,18 +153,8 @@ drivers::PreparedStatement* TDriverDataSet::InsertStatementInSavepoint(const std
                                                                        const std::string& savepoint,
                                                                        std::exception_ptr& refusal) {
     if (insertStatement_ && fields == insertFields_) return insertStatement_.get();
-    drivers::Connection& connection = NativeConnection();
-    connection.Savepoint(savepoint);
-    try {
-        InsertStatementFor(fields);
-    } catch (const std::exception&) {
-        refusal = std::current_exception();
-        connection.RollbackToSavepoint(savepoint);
-        connection.ReleaseSavepoint(savepoint);
-        return nullptr;
-    }
-    connection.ReleaseSavepoint(savepoint);
-    return insertStatement_.get();
+    refusal = NativeConnection().RunInSavepoint(savepoint, [&] { InsertStatementFor(fields); });
+    return refusal ? nullptr : insertStatement_.get();
 }
 
 drivers::PreparedStatement& TDriverDataSet::InsertStatementFor(const std::vector<int>& fields) {
