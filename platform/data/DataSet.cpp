@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/Errors.h"
+#include "data/PackedRecord.h"
 #include "data/TextScan.h"
 
 namespace {
@@ -162,7 +163,7 @@ void TDataSet::SetKeepsPostedInserts(bool keep) {
 
 void TDataSet::ForgetPostedInsert() {
     if (forgettable_ < 0) return;
-    records_.erase(records_.begin() + forgettable_);
+    records_.Erase(static_cast<size_t>(forgettable_));
     decodedAt_ = -1;
     if (current_ > forgettable_ || current_ >= RecordCount()) --current_;
     forgettable_ = -1;
@@ -209,11 +210,11 @@ void TDataSet::Post() {
     if (state_ == TDataSetState::dsInsert) {
         DoPostInsert(editBuffer_);
         current_ = std::min(insertAt_, RecordCount());
-        records_.insert(records_.begin() + current_, packedrecord::Pack(editBuffer_));
+        records_.Insert(static_cast<size_t>(current_), editBuffer_);
         if (!keepsPostedInserts_) forgettable_ = current_;
     } else if (state_ == TDataSetState::dsEdit) {
         DoPostEdit(current_, editBuffer_);
-        records_[static_cast<size_t>(current_)] = packedrecord::Pack(editBuffer_);
+        records_.Replace(static_cast<size_t>(current_), editBuffer_);
     } else {
         throw EDatabaseError("Dataset not in edit or insert mode");
     }
@@ -251,7 +252,7 @@ void TDataSet::Delete() {
     Cancel();
     if (records_.empty()) throw EDatabaseError("Cannot delete from an empty dataset");
     DoDelete(current_);
-    records_.erase(records_.begin() + current_);
+    records_.Erase(static_cast<size_t>(current_));
     decodedAt_ = -1;
     // Deleting the last record leaves the cursor at the end, so that a loop deleting
     // while it walks the records stops there.
@@ -316,7 +317,7 @@ void TDataSet::CheckRecordWidth(size_t valueCount) const {
 
 void TDataSet::AppendRecord(const std::vector<TVariant>& record) {
     CheckRecordWidth(record.size());
-    records_.push_back(packedrecord::Pack(record));
+    records_.Append(record);
     if (current_ < 0) ResetCursor();
 }
 
@@ -337,7 +338,7 @@ TRecords TDataSet::TakeRecords() {
 }
 
 void TDataSet::AdoptRecords(TRecords records) {
-    for (const TPackedRecord& record : records) CheckRecordWidth(packedrecord::ValueCount(record));
+    for (size_t i = 0; i < records.size(); ++i) CheckRecordWidth(packedrecord::ValueCount(records[i]));
     Cancel();
     records_ = std::move(records);
     decodedAt_ = -1;

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,12 +7,8 @@
 #include <vector>
 
 #include "data/Field.h"
-#include "data/PackedRecord.h"
+#include "data/Records.h"
 #include "data/TextScan.h"
-
-// Records live packed in a deque: inserts before the current record (every insert
-// through a one-row query goes there) cost the same however many rows came before.
-using TRecords = std::deque<TPackedRecord>;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 

@@ -9,8 +9,8 @@ namespace packedrecord {
 namespace {
 
 // Little-endian base-128 integers, zigzagged so that small negative numbers stay short.
-// A record is measured first and then written into its exact space, so packing costs
-// one allocation and no growth checks.
+// A record is measured first and then written into its exact space, so packing needs no
+// growth checks and the space can be taken from wherever its records are kept.
 uint64_t Zigzag(int64_t value) { return (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63); }
 
 size_t UnsignedSize(uint64_t value) {
@@ -102,7 +102,7 @@ char* PutValue(char* out, const TVariant& value) {
 
 class Reader {
 public:
-    explicit Reader(const std::string& record) : at_(record.data()), end_(record.data() + record.size()) {}
+    explicit Reader(std::string_view record) : at_(record.data()), end_(record.data() + record.size()) {}
 
     uint64_t Unsigned() {
         uint64_t value = 0;
@@ -181,22 +181,24 @@ private:
 
 }  // namespace
 
-TPackedRecord Pack(const std::vector<TVariant>& values) {
+size_t PackedSize(const std::vector<TVariant>& values) {
     size_t size = UnsignedSize(values.size());
     for (const TVariant& value : values) size += ValueSize(value);
-    TPackedRecord record(size, '\0');
-    char* out = PutUnsigned(record.data(), values.size());
-    for (const TVariant& value : values) out = PutValue(out, value);
-    return record;
+    return size;
 }
 
-void Unpack(const TPackedRecord& record, std::vector<TVariant>& values) {
+void PackInto(const std::vector<TVariant>& values, char* out) {
+    out = PutUnsigned(out, values.size());
+    for (const TVariant& value : values) out = PutValue(out, value);
+}
+
+void Unpack(std::string_view record, std::vector<TVariant>& values) {
     Reader reader(record);
     const uint64_t count = reader.Unsigned();
     values.resize(static_cast<size_t>(count));
     for (TVariant& value : values) value = reader.Value();
 }
 
-size_t ValueCount(const TPackedRecord& record) { return static_cast<size_t>(Reader(record).Unsigned()); }
+size_t ValueCount(std::string_view record) { return static_cast<size_t>(Reader(record).Unsigned()); }
 
 }  // namespace packedrecord

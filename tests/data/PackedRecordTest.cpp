@@ -6,6 +6,7 @@
 
 #include "data/Errors.h"
 #include "data/PackedRecord.h"
+#include "data/Records.h"
 
 namespace {
 
@@ -34,23 +35,28 @@ TEST(PackedRecord, EveryValueKindRoundTripsExactly) {
         TVariant(TDateTime{{2024, 2, 29}, {13, 45, 7, 123456}}),
         TVariant(std::string(70000, 'x')),
     };
+    TRecords records;
+    records.Append(values);
     std::vector<TVariant> back = {TVariant(int64_t{7})};
-    packedrecord::Unpack(packedrecord::Pack(values), back);
+    packedrecord::Unpack(records[0], back);
     ASSERT_EQ(back.size(), values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         EXPECT_EQ(back[i].Type(), values[i].Type()) << "value " << i;
         EXPECT_EQ(back[i], values[i]) << "value " << i;
     }
     EXPECT_TRUE(std::signbit(back[8].GetFloat()));
-    EXPECT_EQ(packedrecord::ValueCount(packedrecord::Pack(values)), values.size());
+    EXPECT_EQ(packedrecord::ValueCount(records[0]), values.size());
 }
 
 TEST(PackedRecord, EmptyRecordAndDamagedRecords) {
+    TRecords records;
+    records.Append({});
+    records.Append({TVariant(std::string("abcdef")), TVariant(2.5)});
     std::vector<TVariant> back = {TVariant(1)};
-    packedrecord::Unpack(packedrecord::Pack({}), back);
+    packedrecord::Unpack(records[0], back);
     EXPECT_TRUE(back.empty());
 
-    const TPackedRecord whole = packedrecord::Pack({TVariant(std::string("abcdef")), TVariant(2.5)});
+    const std::string_view whole = records[1];
     for (size_t cut = 0; cut < whole.size(); ++cut)
         EXPECT_THROW(packedrecord::Unpack(whole.substr(0, cut), back), EDatabaseError) << "cut at " << cut;
 }
