@@ -1,5 +1,6 @@
 #include "FirebirdParameters.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -87,18 +88,36 @@ void Parameters::BindOne(int index, const TVariant& value, const Api& api, isc_d
             throw DriverError("Parameter " + std::to_string(index + 1) + " has " + std::to_string(data.size()) +
                               " bytes, more than the 32767 a non-BLOB Firebird value can hold");
         const auto length = static_cast<ISC_USHORT>(data.size());
-        slot.bytes.resize(sizeof length + data.size());
+        // A text parameter keeps its declared room whatever the value's length, so the
+        // message the server is sent keeps one layout from row to row.
+        const size_t room = IsText(target.type) ? std::max<size_t>(data.size(), static_cast<size_t>(target.length))
+                                                : data.size();
+        slot.bytes.resize(sizeof length + room);
         std::memcpy(slot.bytes.data(), &length, sizeof length);
         std::memcpy(slot.bytes.data() + sizeof length, data.data(), data.size());
         var.sqltype = SQL_VARYING | 1;
-        var.sqllen = static_cast<short>(data.size());
+        var.sqllen = static_cast<short>(room);
         var.sqlsubtype = charset;
         var.sqldata = slot.bytes.data();
     };
+    // In the parameter's own integer type where the number fits it, so the server is
+    // sent the layout it described; otherwise as a 64-bit integer it converts.
     auto scaledInteger = [&](int64_t number, short scale) {
-        fixed(SQL_INT64, sizeof(ISC_INT64));
         var.sqlscale = scale;
-        slot.fixed = number;
+        if (target.scale == scale && target.type == SQL_LONG && number >= std::numeric_limits<ISC_LONG>::min() &&
+            number <= std::numeric_limits<ISC_LONG>::max()) {
+            fixed(SQL_LONG, sizeof(ISC_LONG));
+            const auto narrow = static_cast<ISC_LONG>(number);
+            std::memcpy(&slot.fixed, &narrow, sizeof narrow);
+        } else if (target.scale == scale && target.type == SQL_SHORT &&
+                   number >= std::numeric_limits<ISC_SHORT>::min() && number <= std::numeric_limits<ISC_SHORT>::max()) {
+            fixed(SQL_SHORT, sizeof(ISC_SHORT));
+            const auto narrow = static_cast<ISC_SHORT>(number);
+            std::memcpy(&slot.fixed, &narrow, sizeof narrow);
+        } else {
+            fixed(SQL_INT64, sizeof(ISC_INT64));
+            slot.fixed = number;
+        }
     };
     auto boolean = [&](bool on) {
         fixed(SQL_BOOLEAN, 1);

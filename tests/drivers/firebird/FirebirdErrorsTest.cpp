@@ -98,6 +98,12 @@ TEST(FirebirdErrors, AFailedStatementLeavesTheConnectionUsable) {
     EXPECT_THROW(insert->Execute({std::string(40000, 'x')}), drivers::DriverError);
     EXPECT_EQ(insert->Execute({"abc"}), 1);
     EXPECT_EQ(firebirdtest::Scalar(*connection, "SELECT v FROM t"), TVariant("abc"));
+
+    connection->Execute("CREATE TABLE small (n SMALLINT)");
+    auto small = connection->Prepare("INSERT INTO small VALUES (?)");
+    EXPECT_THROW(small->Execute({int64_t{40000}}), drivers::DriverError);  // past SMALLINT
+    EXPECT_EQ(small->Execute({int64_t{-32768}}), 1);
+    EXPECT_EQ(firebirdtest::Scalar(*connection, "SELECT n FROM small"), TVariant(int64_t{-32768}));
 }
 
 }  // namespace
