@@ -92,22 +92,22 @@ TField& TDataSet::FieldByName(const std::string& name) const {
 
 // ---- cursor ----
 
-int TDataSet::RecordCount() const { return static_cast<int>(records_.size()); }
+int TDataSet::RecordCount() const { return static_cast<int>(records_.Count()); }
 
 int TDataSet::RecNo() const { return current_ + 1; }
 
 void TDataSet::ResetCursor() {
     forgettable_ = -1;
-    current_ = records_.empty() ? -1 : 0;
+    current_ = records_.IsEmpty() ? -1 : 0;
     bof_ = true;
-    eof_ = records_.empty();
+    eof_ = records_.IsEmpty();
 }
 
 void TDataSet::SetRecNo(int recNo) {
     CheckActive();
     CheckBrowseMode();
     forgettable_ = -1;
-    if (records_.empty()) return;
+    if (records_.IsEmpty()) return;
     current_ = std::clamp(recNo, 1, RecordCount()) - 1;
     bof_ = eof_ = false;
 }
@@ -126,7 +126,7 @@ void TDataSet::Last() {
     CheckBrowseMode();
     forgettable_ = -1;
     current_ = RecordCount() - 1;
-    bof_ = records_.empty();
+    bof_ = records_.IsEmpty();
     eof_ = true;
 }
 
@@ -167,7 +167,7 @@ void TDataSet::ForgetPostedInsert() {
     decodedAt_ = -1;
     if (current_ > forgettable_ || current_ >= RecordCount()) --current_;
     forgettable_ = -1;
-    if (records_.empty()) ResetCursor();
+    if (records_.IsEmpty()) ResetCursor();
 }
 
 void TDataSet::StartChange(TDataSetState state, int insertAt) {
@@ -199,7 +199,7 @@ void TDataSet::Append() {
 void TDataSet::Edit() {
     CheckActive();
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
-    if (records_.empty()) {
+    if (records_.IsEmpty()) {
         Append();
         return;
     }
@@ -250,7 +250,7 @@ void TDataSet::Delete() {
     }
     forgettable_ = -1;
     Cancel();
-    if (records_.empty()) throw EDatabaseError("Cannot delete from an empty dataset");
+    if (records_.IsEmpty()) throw EDatabaseError("Cannot delete from an empty dataset");
     DoDelete(current_);
     records_.Erase(static_cast<size_t>(current_));
     decodedAt_ = -1;
@@ -260,7 +260,7 @@ void TDataSet::Delete() {
         current_ = RecordCount() - 1;
         eof_ = true;
     }
-    bof_ = records_.empty();
+    bof_ = records_.IsEmpty();
     if (AfterDelete) AfterDelete(*this);
 }
 
@@ -323,7 +323,7 @@ void TDataSet::AppendRecord(const std::vector<TVariant>& record) {
 
 void TDataSet::ClearRecords() {
     Cancel();
-    records_.clear();
+    records_.Clear();
     decodedAt_ = -1;
     ResetCursor();
 }
@@ -331,14 +331,14 @@ void TDataSet::ClearRecords() {
 TRecords TDataSet::TakeRecords() {
     Cancel();
     TRecords records = std::move(records_);
-    records_.clear();
+    records_.Clear();
     decodedAt_ = -1;
     ResetCursor();
     return records;
 }
 
 void TDataSet::AdoptRecords(TRecords records) {
-    for (size_t i = 0; i < records.size(); ++i) CheckRecordWidth(packedrecord::ValueCount(records[i]));
+    for (size_t i = 0; i < records.Count(); ++i) CheckRecordWidth(packedrecord::ValueCount(records[i]));
     Cancel();
     records_ = std::move(records);
     decodedAt_ = -1;

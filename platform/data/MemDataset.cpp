@@ -3,7 +3,7 @@
 void TMemDataset::SetDefinitions(const std::vector<TFieldDef>& defs) {
     Close();
     definitions_ = defs;
-    stored_.clear();
+    stored_.Clear();
 }
 
 void TMemDataset::Clear() { SetDefinitions({}); }
@@ -26,7 +26,7 @@ void TMemDataset::Refresh() {
 void TMemDataset::DoOpen() {
     SetFieldDefs(definitions_);
     AdoptRecords(std::move(stored_));
-    stored_.clear();
+    stored_.Clear();
 }
 
 void TMemDataset::DoClose() { stored_ = TakeRecords(); }

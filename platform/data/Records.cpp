@@ -14,7 +14,16 @@ constexpr size_t kUnusedBytesWorthCompacting = 1024 * 1024;
 
 }  // namespace
 
-TRecords::TRecords(const TRecords& other) { CopyFrom(other); }
+// One block of the records' total size, so a copy holds no unused space.
+TRecords::TRecords(const TRecords& other) {
+    if (other.liveBytes_ > 0) blocks_.emplace_back(other.liveBytes_);
+    for (const Entry& entry : other.entries_) {
+        char* data = Allocate(entry.size);
+        std::memcpy(data, entry.data, entry.size);
+        entries_.push_back({data, entry.size});
+        liveBytes_ += entry.size;
+    }
+}
 
 TRecords& TRecords::operator=(const TRecords& other) {
     if (this != &other) {
@@ -45,17 +54,6 @@ TRecords& TRecords::operator=(TRecords&& other) {
         other.blocks_.clear();
     }
     return *this;
-}
-
-// One block of the records' total size, so a copy holds no unused space.
-void TRecords::CopyFrom(const TRecords& other) {
-    if (other.liveBytes_ > 0) blocks_.emplace_back(other.liveBytes_);
-    for (const Entry& entry : other.entries_) {
-        char* data = Allocate(entry.size);
-        std::memcpy(data, entry.data, entry.size);
-        entries_.push_back({data, entry.size});
-        liveBytes_ += entry.size;
-    }
 }
 
 char* TRecords::Allocate(size_t size) {
@@ -128,7 +126,7 @@ void TRecords::Erase(size_t index) {
     CompactIfWasteful();
 }
 
-void TRecords::clear() {
+void TRecords::Clear() {
     entries_.clear();
     blocks_.clear();
     usedOfLast_ = liveBytes_ = unusedBytes_ = 0;

@@ -25,17 +25,17 @@ public:
     TRecords(TRecords&& other);
     TRecords& operator=(TRecords&& other);
 
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    size_t Count() const { return entries_.size(); }
+    bool IsEmpty() const { return entries_.empty(); }
     // Valid until the records change.
     std::string_view operator[](size_t index) const { return {entries_[index].data, entries_[index].size}; }
 
     // Each packs `values`; on failure (out of memory) the records stay as they were.
     void Insert(size_t index, const std::vector<TVariant>& values);
-    void Append(const std::vector<TVariant>& values) { Insert(size(), values); }
+    void Append(const std::vector<TVariant>& values) { Insert(Count(), values); }
     void Replace(size_t index, const std::vector<TVariant>& values);
     void Erase(size_t index);
-    void clear();
+    void Clear();
 
 private:
     struct Entry {
@@ -46,7 +46,6 @@ private:
     char* Allocate(size_t size);
     void Release(const Entry& entry);
     void CompactIfWasteful();
-    void CopyFrom(const TRecords& other);
 
     std::deque<Entry> entries_;
     std::vector<sys::MemoryBlock> blocks_;  // the last one is being filled

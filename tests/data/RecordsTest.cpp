@@ -17,7 +17,7 @@ Row RowOf(int id, size_t textBytes) {
 }
 
 void ExpectSame(const TRecords& records, const std::vector<Row>& model, const std::string& when) {
-    ASSERT_EQ(records.size(), model.size()) << when;
+    ASSERT_EQ(records.Count(), model.size()) << when;
     Row back;
     for (size_t i = 0; i < model.size(); ++i) {
         packedrecord::Unpack(records[i], back);
@@ -90,8 +90,8 @@ TEST(Records, CopiedTogetherAfterMassErase) {
     }
     records.Insert(0, RowOf(7, 3));
     ExpectSame(records, {RowOf(7, 3)}, "after emptying");
-    records.clear();
-    EXPECT_TRUE(records.empty());
+    records.Clear();
+    EXPECT_TRUE(records.IsEmpty());
 }
 
 }  // namespace
