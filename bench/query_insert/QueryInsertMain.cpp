@@ -6,8 +6,9 @@
 // second of both, their ratio and whether the query layer costs at most 15% more time.
 // With R rounds each loop runs R times, interleaved, the direct loop first in odd rounds
 // and last in even ones. The ratio judged is the median of the rounds' own ratios; each
-// loop's best round is printed beside it. The
-// SQLite file goes to DIR (a tmpfs folder takes the disk's flush out of the numbers).
+// loop's best round is printed beside it. The SQLite and embedded Firebird files go to
+// DIR: a tmpfs folder takes the disk out of the numbers, both its flushes and the stalls
+// while it writes back what the servers of the kinds before wrote.
 // The servers come from TABULON_TEST_SERVERS (see run.sh), or are started for this run.
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +38,7 @@ struct Options {
     std::vector<std::string> kinds = BenchKindNames();
     std::vector<TQdDatabaseEngineType> engines = {deSqlDB, deZeos};
     int rounds = 1;
-    std::string scratch;  // where the SQLite file goes; empty: the system's temporary folder
+    std::string scratch;  // where the database files go; empty: the system's temporary folder
 };
 
 std::vector<std::string> SplitList(const std::string& text) {

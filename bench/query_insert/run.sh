@@ -4,7 +4,8 @@
 #                             [--scratch DIR]
 # e.g. run.sh build --rows 5000 --kinds sqlite,postgresql   for a quick check, or
 #      run.sh build --rounds 3 --scratch /dev/shm           for the full run with the SQLite
-#      file in memory, where each commit's flush to disk no longer hides the query's cost
+#      and embedded Firebird files in memory, where the disk no longer hides or blurs the
+#      query's cost
 set -euo pipefail
 
 build=${1:?usage: run.sh <build dir> [benchmark options]}

@@ -56,7 +56,8 @@ BenchTarget MakeTarget(const std::string& name, const std::string& scratchFolder
     if (name == "postgresql") return ReachTarget(name, testsupport::NewPostgreSqlDatabase(prefix));
     if (name == "mariadb") return ReachTarget(name, testsupport::NewMariaDbDatabase(prefix));
     if (name == "firebird") return ReachTarget(name, testsupport::NewFirebirdDatabase(prefix));
-    if (name == "firebird-embedded") return ReachTarget(name, testsupport::NewFirebirdEmbeddedDatabase(prefix));
+    if (name == "firebird-embedded")
+        return ReachTarget(name, testsupport::NewFirebirdEmbeddedDatabase(prefix, scratchFolder));
     if (name == "sqlite") {
         const std::string path = (std::filesystem::path(scratchFolder) / (prefix + ".db")).string();
         std::filesystem::remove(path);

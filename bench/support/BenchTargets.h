@@ -20,8 +20,9 @@ struct BenchTarget {
 void DescribeTarget(TQdDbConnectionInfo& info, const BenchTarget& target, TQdDatabaseEngineType engine);
 
 // A new empty database of kind `name` ("postgresql", "mariadb", "sqlite", "firebird",
-// "firebird-embedded") on the test servers, named after `prefix`; for SQLite a new file
-// <prefix>.db in `scratchFolder`. Raises with the reason when that server is not running.
+// "firebird-embedded") on the test servers, named after `prefix`; for SQLite and embedded
+// Firebird a new file in `scratchFolder`. Raises with the reason when that server is not
+// running.
 BenchTarget MakeTarget(const std::string& name, const std::string& scratchFolder,
                        const std::string& prefix = "bench");
 

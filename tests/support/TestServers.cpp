@@ -145,12 +145,13 @@ std::string NewFirebirdDatabase(const std::string& prefix) {
   return path;
 }
 
-std::string NewFirebirdEmbeddedDatabase(const std::string& prefix) {
-  const auto folder = Settings().Get("firebird.embedded_dir");
-  if (!folder) {
+std::string NewFirebirdEmbeddedDatabase(const std::string& prefix, const std::string& folder) {
+  // Asked for even with a folder given: it sets the lock folder the engine needs.
+  const auto ownFolder = Settings().Get("firebird.embedded_dir");
+  if (!ownFolder) {
     throw std::runtime_error("the test servers gave no folder for embedded Firebird databases");
   }
-  const std::string path = (fs::path(*folder) / (UniqueName(prefix) + ".fdb")).string();
+  const std::string path = (fs::path(folder.empty() ? *ownFolder : folder) / (UniqueName(prefix) + ".fdb")).string();
   FirebirdCreateDatabase(path, "SYSDBA", "", ServersDurability());
   return path;
 }

@@ -97,8 +97,9 @@ std::string NewFirebirdDatabase(const std::string& prefix);
 // "127.0.0.1/<port>:<path>": how a client reaches `databasePath` through the server.
 std::string FirebirdConnectionString(const std::string& databasePath);
 
-// A new empty UTF8 database file created embedded (no server); returns its path.
-// See "Embedded access" above for the environment it sets.
-std::string NewFirebirdEmbeddedDatabase(const std::string& prefix);
+// A new empty UTF8 database file created embedded (no server), in `folder` (which must
+// exist) or else in the servers' own folder for them; returns its path. See "Embedded
+// access" above for the environment it sets.
+std::string NewFirebirdEmbeddedDatabase(const std::string& prefix, const std::string& folder = {});
 
 }  // namespace testsupport
