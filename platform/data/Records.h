@@ -51,5 +51,5 @@ private:
     std::vector<sys::MemoryBlock> blocks_;  // the last one is being filled
     size_t usedOfLast_ = 0;
     size_t liveBytes_ = 0;
-    size_t unusedBytes_ = 0;  // of released records, before the last block's free end
+    size_t unusedBytes_ = 0;  // released records and the ends left over in earlier blocks
 };

@@ -31,6 +31,11 @@ bool IsScaledInteger(short type) { return type == SQL_SHORT || type == SQL_LONG 
 
 bool IsText(short type) { return type == SQL_TEXT || type == SQL_VARYING; }
 
+template <typename Integer>
+bool Fits(int64_t number) {
+    return number >= std::numeric_limits<Integer>::min() && number <= std::numeric_limits<Integer>::max();
+}
+
 // What a blob parameter gets: bytes and text as they are, other values as their text
 // (kept in `converted`).
 std::string_view BlobContent(const TVariant& value, std::string& converted) {
@@ -78,10 +83,13 @@ void Parameters::BindOne(int index, const TVariant& value, const Api& api, isc_d
     var.sqlsubtype = 0;
     var.sqlscale = 0;
 
-    auto fixed = [&](short type, size_t length) {
+    // A value of fixed size, sent from the slot's own room as `type`.
+    auto fixed = [&](short type, const auto& data) {
+        static_assert(sizeof data <= sizeof slot.fixed);
         var.sqltype = static_cast<short>(type | 1);
-        var.sqllen = static_cast<short>(length);
+        var.sqllen = static_cast<short>(sizeof data);
         var.sqldata = reinterpret_cast<ISC_SCHAR*>(&slot.fixed);
+        std::memcpy(&slot.fixed, &data, sizeof data);
     };
     auto varying = [&](const std::string& data, short charset) {
         if (data.size() > static_cast<size_t>(std::numeric_limits<short>::max()))
@@ -104,25 +112,15 @@ void Parameters::BindOne(int index, const TVariant& value, const Api& api, isc_d
     // sent the layout it described; otherwise as a 64-bit integer it converts.
     auto scaledInteger = [&](int64_t number, short scale) {
         var.sqlscale = scale;
-        if (target.scale == scale && target.type == SQL_LONG && number >= std::numeric_limits<ISC_LONG>::min() &&
-            number <= std::numeric_limits<ISC_LONG>::max()) {
-            fixed(SQL_LONG, sizeof(ISC_LONG));
-            const auto narrow = static_cast<ISC_LONG>(number);
-            std::memcpy(&slot.fixed, &narrow, sizeof narrow);
-        } else if (target.scale == scale && target.type == SQL_SHORT &&
-                   number >= std::numeric_limits<ISC_SHORT>::min() && number <= std::numeric_limits<ISC_SHORT>::max()) {
-            fixed(SQL_SHORT, sizeof(ISC_SHORT));
-            const auto narrow = static_cast<ISC_SHORT>(number);
-            std::memcpy(&slot.fixed, &narrow, sizeof narrow);
-        } else {
-            fixed(SQL_INT64, sizeof(ISC_INT64));
-            slot.fixed = number;
-        }
+        const bool ownScale = target.scale == scale;
+        if (ownScale && target.type == SQL_LONG && Fits<ISC_LONG>(number))
+            fixed(SQL_LONG, static_cast<ISC_LONG>(number));
+        else if (ownScale && target.type == SQL_SHORT && Fits<ISC_SHORT>(number))
+            fixed(SQL_SHORT, static_cast<ISC_SHORT>(number));
+        else
+            fixed(SQL_INT64, ISC_INT64{number});
     };
-    auto boolean = [&](bool on) {
-        fixed(SQL_BOOLEAN, 1);
-        *reinterpret_cast<unsigned char*>(&slot.fixed) = on ? FB_TRUE : FB_FALSE;
-    };
+    auto boolean = [&](bool on) { fixed(SQL_BOOLEAN, static_cast<unsigned char>(on ? FB_TRUE : FB_FALSE)); };
     const short textCharset = IsText(target.type) ? target.subtype : static_cast<short>(kCharsetUtf8);
 
     if (value.IsNull()) {
@@ -138,10 +136,8 @@ void Parameters::BindOne(int index, const TVariant& value, const Api& api, isc_d
     }
     if (target.type == SQL_BLOB) {
         std::string converted;
-        const ISC_QUAD id = WriteBlob(api, db, tr, BlobContent(value, converted));
-        fixed(SQL_BLOB, sizeof id);
+        fixed(SQL_BLOB, WriteBlob(api, db, tr, BlobContent(value, converted)));
         var.sqlsubtype = target.subtype;
-        std::memcpy(&slot.fixed, &id, sizeof id);
         return;
     }
     switch (value.Type()) {
@@ -158,12 +154,7 @@ void Parameters::BindOne(int index, const TVariant& value, const Api& api, isc_d
             else
                 scaledInteger(value.GetInteger(), 0);
             break;
-        case TVarType::Float: {
-            fixed(SQL_DOUBLE, sizeof(double));
-            const double number = value.GetFloat();
-            std::memcpy(&slot.fixed, &number, sizeof number);
-            break;
-        }
+        case TVarType::Float: fixed(SQL_DOUBLE, value.GetFloat()); break;
         case TVarType::Decimal: {
             const std::string& text = value.GetDecimal().text;
             if (IsScaledInteger(target.type) && target.scale <= 0) {
@@ -179,24 +170,12 @@ void Parameters::BindOne(int index, const TVariant& value, const Api& api, isc_d
         }
         case TVarType::Text: varying(value.GetText(), textCharset); break;
         case TVarType::Bytes: varying(value.GetBytes().data, kCharsetOctets); break;
-        case TVarType::Date: {
-            fixed(SQL_TYPE_DATE, sizeof(ISC_DATE));
-            const ISC_DATE date = EncodeDate(value.GetDate());
-            std::memcpy(&slot.fixed, &date, sizeof date);
+        case TVarType::Date: fixed(SQL_TYPE_DATE, ISC_DATE{EncodeDate(value.GetDate())}); break;
+        case TVarType::Time: fixed(SQL_TYPE_TIME, ISC_TIME{EncodeTime(value.GetTime())}); break;
+        case TVarType::DateTime:
+            fixed(SQL_TIMESTAMP,
+                  ISC_TIMESTAMP{EncodeDate(value.GetDateTime().date), EncodeTime(value.GetDateTime().time)});
             break;
-        }
-        case TVarType::Time: {
-            fixed(SQL_TYPE_TIME, sizeof(ISC_TIME));
-            const ISC_TIME time = EncodeTime(value.GetTime());
-            std::memcpy(&slot.fixed, &time, sizeof time);
-            break;
-        }
-        case TVarType::DateTime: {
-            fixed(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP));
-            const ISC_TIMESTAMP stamp{EncodeDate(value.GetDateTime().date), EncodeTime(value.GetDateTime().time)};
-            std::memcpy(&slot.fixed, &stamp, sizeof stamp);
-            break;
-        }
     }
 }
 
