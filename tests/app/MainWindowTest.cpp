@@ -1,19 +1,15 @@
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
-#include <QMenuBar>
 #include <QTimer>
-#include <gtest/gtest.h>
 
+#include "AppTestSupport.h"
 #include "ImportServerDataFormU.h"
 
 namespace {
 
-int argc = 1;
-char appName[] = "app_main_window_test";
-char* argv[] = {appName, nullptr};
-
 TEST(MainWindow, StartsAndExitEndsTheEventLoop) {
-    QApplication application(argc, argv);
+    apptest::EnsureApplication();
     TImportServerDataForm form;
     form.show();
     ASSERT_TRUE(form.isVisible());
@@ -22,7 +18,7 @@ TEST(MainWindow, StartsAndExitEndsTheEventLoop) {
     ASSERT_NE(exitAction, nullptr);
     QTimer::singleShot(0, exitAction, &QAction::trigger);
     // A watchdog so a broken Exit fails the test instead of hanging it.
-    QTimer::singleShot(5000, &application, [] { QApplication::exit(1); });
+    QTimer::singleShot(5000, qApp, [] { QApplication::exit(1); });
     EXPECT_EQ(QApplication::exec(), 0);
 }
 
