@@ -4,6 +4,7 @@
 
 #include "QdDbConnectionInfo.h"
 #include "QdQuery.h"
+#include "QdServerKind.h"
 #include "data/Errors.h"
 #include "data/Field.h"
 #include "data/StringList.h"
@@ -29,12 +30,11 @@ bool IsTextField(const TField& field)
     return field.DataType() == ftString || field.DataType() == ftWideString;
 }
 
-// A Firebird database is a file, and no query can ask about a file that may not be
-// there: it exists when a connection of its own can attach it. The description itself
-// is left alone, and no create-on-connect property goes along.
-bool FirebirdDatabaseExists(const TQdDbConnectionInfo& info, const std::string& databaseName)
+// A database that is a file on the server (Firebird's) cannot be asked about by a query
+// before it is there: it exists when a connection of its own can attach it. The
+// description itself is left alone, and no create-on-connect property goes along.
+bool DatabaseFileAttaches(const TQdDbConnectionInfo& info, const std::string& databaseName)
 {
-    constexpr const char* kFileCannotBeOpened = "335544344";  // isc_io_error
     TQdDbConnectionInfo probe(true);
     probe.Assign(info);
     probe.SetPort(info.Port());
@@ -43,7 +43,7 @@ bool FirebirdDatabaseExists(const TQdDbConnectionInfo& info, const std::string& 
     try {
         probe.Open();
     } catch (const drivers::DriverError& error) {
-        if (error.Code() == kFileCannotBeOpened)
+        if (error.Code() == ServerKindOf(info.DbType()).databases.missingFileError)
             return false;
         throw;
     }
@@ -63,7 +63,7 @@ void ExecuteSql(const std::string& sql, TQdDbConnectionInfo& info)
 std::unique_ptr<TStringList> GetColumnNames(TQdDbConnectionInfo& info, const std::string& tableName)
 {
     auto names = std::make_unique<TStringList>();
-    if (info.DbType() == dtWebService) {
+    if (info.ThroughWebService()) {
         const auto columns = CreateMetadataReader(info)->GetColumns(info.Schema(), tableName);
         for (const TQdColumn& column : *columns)
             names->Add(column.ColumnName);
@@ -95,43 +95,33 @@ std::unique_ptr<TStringList> GetTextColumnNames(TQdDbConnectionInfo& info, const
 
 void RecoverAfterDroppedFailure(TQdDbConnectionInfo& info)
 {
-    if (info.DbType() == dtPostgreSql && info.Connected())
+    if (ServerKindOf(info.DbType()).connection.failedStatementAbortsTransaction && info.Connected())
         info.Rollback();
 }
 
 std::string DatabaseExistsStatement(TQdDatabaseType kind, const std::string& databaseName)
 {
-    const std::string name = EscapeSqlString(kind, databaseName);
-    switch (kind) {
-    case dtMsSql:
-        return "if DB_ID('" + name + "') IS NOT NULL BEGIN SELECT 1 END ELSE BEGIN SELECT 0 END;";
-    case dtOracle:
-        return "SELECT COUNT(*) FROM V$DATABASE WHERE NAME = '" + name + "'";  // Oracle refuses a closing ";"
-    case dtMySql:  // compared, not matched as a LIKE pattern, where "_" and "%" are wildcards
-        return "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + name + "';";
-    case dtPostgreSql:
-        return "SELECT COUNT(*) FROM pg_database WHERE datname = '" + name + "';";
-    default:
+    const TQdServerKind::Databases& databases = ServerKindOf(kind).databases;
+    if (databases.exists != TQdDatabaseTest::Statement)
         return {};
-    }
+    return std::string(databases.existsBefore) + QuoteSqlLiteral(kind, databaseName) +
+           std::string(databases.existsAfter);
 }
 
 bool DatabaseExists(TQdDbConnectionInfo& info, const std::string& databaseName)
 {
     const TQdDatabaseType kind = info.DbType();
-    if (kind == dtSQLite)
-        return sys::FileExists(info.Database());
-    if (kind == dtWebService)
-        return false;
-    if (kind == dtFirebirdd)
-        return FirebirdDatabaseExists(info, databaseName);
-    const std::string statement = DatabaseExistsStatement(kind, databaseName);
-    if (statement.empty())
+    switch (ServerKindOf(kind).databases.exists) {
+    case TQdDatabaseTest::LocalFile: return sys::FileExists(info.Database());
+    case TQdDatabaseTest::Never: return false;
+    case TQdDatabaseTest::Attach: return DatabaseFileAttaches(info, databaseName);
+    case TQdDatabaseTest::Statement: break;
+    case TQdDatabaseTest::Unknown:
         throw EDatabaseError("Cannot tell whether a database exists on a server of unknown kind " +
                              std::to_string(static_cast<int>(kind)));
-
+    }
     TQdQuery query(info);
-    query.Open(statement);
+    query.Open(DatabaseExistsStatement(kind, databaseName));
     return !query.Eof() && !query.Fields(0).IsNull() && query.Fields(0).AsFloat() > 0;
 }
 

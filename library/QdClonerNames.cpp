@@ -5,6 +5,9 @@
 #include <set>
 #include <string_view>
 
+#include "QdServerKind.h"
+#include "data/TextScan.h"
+
 namespace {
 
 // Words that one or more of the destination kinds reserve, so that a column or table
@@ -51,22 +54,12 @@ const std::set<std::string_view>& ReservedWords()
     return words;
 }
 
-bool IsLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool IsPlainIdentifier(const std::string& name)
 {
-    if (name.empty() || IsDigit(name.front()))
+    if (name.empty() || textscan::IsAsciiDigit(name.front()))
         return false;
     for (char c : name)
-        if (!IsLetter(c) && !IsDigit(c) && c != '_')
+        if (!textscan::IsAsciiLetter(c) && !textscan::IsAsciiDigit(c) && c != '_')
             return false;
     return true;
 }
@@ -82,33 +75,17 @@ bool HasLetterBetween(const std::string& name, char first, char last)
 // Whether the kind reads the bare name with the letters as written.
 bool KeepsLettersBare(TQdDatabaseType kind, const std::string& name)
 {
-    switch (kind) {
-    case dtPostgreSql: return !HasLetterBetween(name, 'A', 'Z');
-    case dtOracle:
-    case dtFirebirdd: return !HasLetterBetween(name, 'a', 'z');
-    default: return true;
+    switch (ServerKindOf(kind).cloner.bareNameFolding) {
+    case TQdNameFolding::ToLower: return !HasLetterBetween(name, 'A', 'Z');
+    case TQdNameFolding::ToUpper: return !HasLetterBetween(name, 'a', 'z');
+    case TQdNameFolding::None: break;
     }
+    return true;
 }
 
 bool IsReservedWord(const std::string& name)
 {
-    std::string upper = name;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return ReservedWords().count(upper) > 0;
-}
-
-std::size_t MaxIdentifierLength(TQdDatabaseType kind)
-{
-    switch (kind) {
-    case dtOracle: return 30;
-    case dtFirebirdd: return 31;
-    case dtPostgreSql: return 63;
-    case dtMySql: return 64;
-    case dtMsSql: return 128;
-    default: return std::string::npos;
-    }
+    return ReservedWords().count(textscan::UpperAscii(name)) > 0;
 }
 
 uint32_t Fnv1a(const std::string& text)
@@ -141,8 +118,8 @@ std::string ModelNameInSql(TQdDatabaseType kind, const std::string& modelForm, c
 
 std::string FitConstraintName(TQdDatabaseType kind, const std::string& name)
 {
-    const std::size_t limit = MaxIdentifierLength(kind);
-    if (name.size() <= limit)
+    const std::size_t limit = ServerKindOf(kind).cloner.maxIdentifierLength;
+    if (limit == 0 || name.size() <= limit)
         return name;
     char suffix[10];
     std::snprintf(suffix, sizeof suffix, "_%08x", static_cast<unsigned>(Fnv1a(name)));

@@ -4,55 +4,19 @@
 #include <cstdint>
 #include <set>
 
+#include "QdServerKind.h"
 #include "QdTableInfo.h"
 
 namespace {
 
-// The name for each destination kind, in the order of the server kinds.
-std::string Pick(TQdDatabaseType kind, const char* msSql, const char* oracle, const char* mySql, const char* sqlite,
-                 const char* firebird, const char* postgreSql)
+const TQdServerKind::Cloner& ClonerOf(TQdDatabaseType kind)
 {
-    switch (kind) {
-    case dtMsSql: return msSql;
-    case dtOracle: return oracle;
-    case dtMySql: return mySql;
-    case dtSQLite: return sqlite;
-    case dtFirebirdd: return firebird;
-    case dtPostgreSql: return postgreSql;
-    default: return {};
-    }
+    return ServerKindOf(kind).cloner;
 }
 
-std::string UnboundedText(TQdDatabaseType kind)
+std::string Name(std::string_view name)
 {
-    return Pick(kind, "nvarchar(max)", "clob", "longtext", "text", "blob sub_type text", "text");
-}
-
-std::string UnboundedBinary(TQdDatabaseType kind)
-{
-    return Pick(kind, "varbinary(max)", "blob", "longblob", "blob", "blob", "bytea");
-}
-
-// The destination's text type with a length, and the most characters it takes.
-struct BoundedText {
-    std::string name;
-    int32_t maxLength;
-    bool countsBytes;  // Oracle's VARCHAR2 counts bytes unless the length says CHAR
-};
-
-BoundedText BoundedTextType(TQdDatabaseType kind, bool national)
-{
-    switch (kind) {
-    case dtMsSql: return national ? BoundedText{"nvarchar", 4000, false} : BoundedText{"varchar", 8000, false};
-    case dtOracle: return national ? BoundedText{"nvarchar2", 2000, false} : BoundedText{"varchar2", 4000, true};
-    case dtMySql: return {"varchar", 16383, false};  // 65,535 bytes of utf8mb4
-    case dtFirebirdd: return {"varchar", 8191, false};  // 32,765 bytes of UTF8
-    // Neither limits what the type holds in practice; a length beyond this is a
-    // catalogue's mark for unbounded text (MySQL's LONGTEXT, for one).
-    case dtSQLite: return {"varchar", 10485760, false};
-    case dtPostgreSql: return {"character varying", 10485760, false};
-    default: return {"", 0, false};
-    }
+    return std::string(name);
 }
 
 struct ColumnType {
@@ -64,35 +28,39 @@ struct ColumnType {
 // catalogue uses to mean unbounded, or one beyond the bounded type) the unbounded type.
 ColumnType TextColumn(TQdDatabaseType kind, bool national, int32_t length)
 {
-    const BoundedText bounded = BoundedTextType(kind, national);
-    if (bounded.name.empty())
+    const TQdServerKind::Cloner& cloner = ClonerOf(kind);
+    const TQdTextType& bounded = national ? cloner.nationalText : cloner.text;
+    if (!cloner.makesTables)
         return {};
     if (length <= 0 || length > bounded.maxLength)
-        return {UnboundedText(kind), 0};
-    const std::string size = std::to_string(length) + (bounded.countsBytes ? " char" : "");
-    return {bounded.name + "(" + size + ")", length};
+        return {Name(cloner.unboundedText), 0};
+    const std::string size = std::to_string(length) + (bounded.lengthInBytes ? " char" : "");
+    return {Name(bounded.name) + "(" + size + ")", length};
 }
 
-std::string Decimal(const std::string& name, int32_t precision, int32_t scale)
+std::string Decimal(std::string_view name, int32_t precision, int32_t scale)
 {
-    return name + "(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+    return Name(name) + "(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
 }
 
-// decimal(p,s) within the destination's largest precision. An unknown precision
-// (unconstrained numbers) takes the largest one, with `unknownScale` places when the
-// scale is unknown too. A precision beyond the largest keeps its scale: values too
-// large then fail loudly instead of being rounded.
-std::string BoundedDecimal(int32_t precision, int32_t scale, int32_t maxPrecision, int32_t unknownScale,
-                           int32_t maxScale)
+// decimal(p,s) within the destination's bounds (TQdExactNumbers says what becomes of an
+// unknown precision and of one beyond the largest).
+std::string BoundedDecimal(const TQdExactNumbers& numbers, int32_t precision, int32_t scale)
 {
     if (precision <= 0) {
-        precision = maxPrecision;
+        if (!numbers.unconstrained.empty())
+            return Name(numbers.unconstrained);
+        precision = numbers.maxPrecision;
         if (scale <= 0)
-            scale = unknownScale;
+            scale = numbers.unknownScale;
     }
-    precision = std::min(precision, maxPrecision);
-    scale = std::min({scale, maxScale, precision});
-    return Decimal("decimal", precision, scale);
+    if (precision > numbers.maxPrecision) {
+        if (!numbers.beyondMax.empty())
+            return Name(numbers.beyondMax);
+        precision = numbers.maxPrecision;
+    }
+    scale = std::min({scale, numbers.maxScale, precision});
+    return Decimal(numbers.name, precision, scale);
 }
 
 std::string ExactNumber(TQdDatabaseType kind, const TQdFieldInfo& field)
@@ -111,26 +79,16 @@ std::string ExactNumber(TQdDatabaseType kind, const TQdFieldInfo& field)
     }
     if (precision > 0 && scale > precision)
         precision = scale;
-
-    switch (kind) {
-    case dtPostgreSql: return precision > 0 ? Decimal("numeric", std::min(precision, 1000), scale) : "numeric";
-    case dtOracle: return precision > 0 ? Decimal("decimal", std::min(precision, 38), std::min(scale, 38)) : "number";
-    case dtMsSql: return BoundedDecimal(precision, scale, 38, 10, 38);
-    case dtMySql: return BoundedDecimal(precision, scale, 65, 30, 30);
-    case dtFirebirdd: return BoundedDecimal(precision, scale, 18, 4, 18);
-    // SQLite keeps numbers as 64-bit integers or doubles: exact up to 15 digits. Longer
-    // ones stay exact only as text.
-    case dtSQLite: return precision > 0 && precision <= 15 ? Decimal("decimal", precision, scale) : "text";
-    default: return {};
-    }
+    const TQdServerKind::Cloner& cloner = ClonerOf(kind);
+    return cloner.makesTables ? BoundedDecimal(cloner.exactNumbers, precision, scale) : std::string();
 }
 
 // Whether the source column's type name says its values fit 32 bits. Unknown names do
 // not: a wider identity holds them all.
 bool HoldsOnly32Bits(const TQdFieldInfo& field)
 {
-    // Every SQLite integer is 64 bits wide; MySQL's catalogue names INT UNSIGNED "int".
-    if (field.FieldDbType == dtSQLite)
+    const TQdServerKind::SourceTypes& source = ServerKindOf(field.FieldDbType).sourceTypes;
+    if (source.everyIntegerIs64Bits)
         return false;
     static const std::set<std::string> narrowTypes = {"smallint", "int2", "smallserial", "serial2", "tinyint",
                                                       "mediumint"};
@@ -138,7 +96,7 @@ bool HoldsOnly32Bits(const TQdFieldInfo& field)
     if (narrowTypes.count(field.FieldType))
         return true;
     if (signedIntTypes.count(field.FieldType))
-        return field.FieldDbType != dtMySql;
+        return !source.intNameCoversUnsigned;
     // Oracle keeps identities in NUMBER(p); nine digits fit 32 bits.
     return field.FieldType == "number" && field.Precision >= 1 && field.Precision <= 9;
 }
@@ -154,21 +112,20 @@ ColumnType ColumnTypeOf(TQdDatabaseType kind, const TQdFieldInfo& field)
     case ftFMTBcd: return {ExactNumber(kind, field)};
     case ftAutoInc:
         if (HoldsOnly32Bits(field))
-            return {Pick(kind, "int identity", "number(19) generated by default as identity", "int auto_increment",
-                         "integer", "int", "bigserial")};
+            return {Name(ClonerOf(kind).identity32)};
         break;
     default: break;
     }
     return {ClonedTypeName(kind, field.DataType)};
 }
 
-// MySQL and Firebird refuse a table whose row could exceed 65,535 bytes; bounded text
-// counts four bytes per character there (utf8mb4, UTF8) and two for its length. The
-// widest bounded text columns move to the unbounded type, stored outside the row,
-// until the row fits.
+// MySQL and Firebird refuse a table whose row could exceed what a row takes (65,535
+// bytes); bounded text counts four bytes per character there (utf8mb4, UTF8) and two
+// for its length. The widest bounded text columns move to the unbounded type, stored
+// outside the row, until the row fits.
 void FitRowSize(TQdDatabaseType kind, std::vector<ColumnType>& columns)
 {
-    constexpr int64_t kMaxRowBytes = 65535;
+    const int64_t maxRowBytes = ClonerOf(kind).maxRowBytes;
     constexpr int64_t kOtherColumnBytes = 32;  // room for any other column (decimal(65,30) takes 30)
     const auto rowBytes = [&columns] {
         int64_t bytes = 0;
@@ -176,13 +133,13 @@ void FitRowSize(TQdDatabaseType kind, std::vector<ColumnType>& columns)
             bytes += column.boundedChars > 0 ? 4 * int64_t{column.boundedChars} + 2 : kOtherColumnBytes;
         return bytes;
     };
-    while (rowBytes() > kMaxRowBytes) {
+    while (rowBytes() > maxRowBytes) {
         const auto widest = std::max_element(columns.begin(), columns.end(), [](const auto& a, const auto& b) {
             return a.boundedChars < b.boundedChars;
         });
         if (widest == columns.end() || widest->boundedChars == 0)
             return;
-        *widest = {UnboundedText(kind), 0};
+        *widest = {Name(ClonerOf(kind).unboundedText), 0};
     }
 }
 
@@ -190,38 +147,35 @@ void FitRowSize(TQdDatabaseType kind, std::vector<ColumnType>& columns)
 
 std::string ClonedTypeName(TQdDatabaseType kind, TFieldType type)
 {
+    const TQdServerKind::Cloner& cloner = ClonerOf(kind);
+    if (!cloner.makesTables)
+        return {};
     switch (type) {
     case ftString:
-    case ftFixedChar: return BoundedTextType(kind, false).name;
-    case ftWideString: return BoundedTextType(kind, true).name;
+    case ftFixedChar: return Name(cloner.text.name);
+    case ftWideString: return Name(cloner.nationalText.name);
     case ftSmallint:
     case ftInteger:
-    case ftWord: return Pick(kind, "int", "numeric", "int", "integer", "int", "bigint");
-    case ftLargeint: return Pick(kind, "bigint", "number(19)", "bigint", "integer", "bigint", "bigint");
-    case ftBoolean: return Pick(kind, "bit", "numeric", "tinyint(1)", "integer", "boolean", "boolean");
-    case ftFloat:
-        return Pick(kind, "float(53)", "binary_double", "double", "real", "double precision", "double precision");
+    case ftWord: return Name(cloner.integer);
+    case ftLargeint: return Name(cloner.largeInteger);
+    case ftBoolean: return Name(cloner.boolean);
+    case ftFloat: return Name(cloner.floating);
     case ftCurrency:
     case ftBCD:
-    case ftFMTBcd: return Pick(kind, "decimal", "decimal", "decimal", "decimal", "decimal", "numeric");
-    case ftDate: return Pick(kind, "date", "date", "date", "date", "date", "date");
-    // Oracle has no time-of-day type: the time's text ("13:45:07.123456") holds it.
-    case ftTime: return Pick(kind, "time(6)", "varchar2(15 char)", "time(6)", "time", "time", "time");
+    case ftFMTBcd: return Name(cloner.exactNumber);
+    case ftDate: return Name(cloner.date);
+    case ftTime: return Name(cloner.time);
     case ftDateTime:
-    case ftTimeStamp:
-        return Pick(kind, "datetime2(6)", "timestamp", "datetime(6)", "datetime", "timestamp", "timestamp");
-    // Bounded binary columns hold at most 65,535 bytes on any source.
+    case ftTimeStamp: return Name(cloner.dateTime);
     case ftBytes:
-    case ftVarBytes: return Pick(kind, "varbinary(max)", "blob", "blob", "blob", "blob", "bytea");
+    case ftVarBytes: return Name(cloner.boundedBinary);
     case ftBlob:
     case ftOraBlob:
-    case ftGraphic: return UnboundedBinary(kind);
-    case ftAutoInc:
-        return Pick(kind, "bigint identity", "number(19) generated by default as identity", "bigint auto_increment",
-                    "integer", "bigint", "bigserial");
-    case ftGuid: return Pick(kind, "uniqueidentifier", "char(36)", "char(36)", "text", "char(36)", "uuid");
+    case ftGraphic: return Name(cloner.unboundedBinary);
+    case ftAutoInc: return Name(cloner.identity);
+    case ftGuid: return Name(cloner.guid);
     // Memos, and values of any type not named here, as text without a bound.
-    default: return UnboundedText(kind);
+    default: return Name(cloner.unboundedText);
     }
 }
 
@@ -232,14 +186,15 @@ std::string ClonedColumnType(TQdDatabaseType kind, const TQdFieldInfo& field)
 
 std::vector<std::string> ClonedColumnTypes(TQdDatabaseType kind, const TQdFieldInfos& fields)
 {
+    const TQdServerKind::Cloner& cloner = ClonerOf(kind);
     std::vector<ColumnType> columns;
     for (int i = 0; i < fields.Count(); ++i) {
         columns.push_back(ColumnTypeOf(kind, fields[i]));
-        // A GUID's 36 characters count like bounded text where it is char(36).
-        if (fields[i].DataType == ftGuid && (kind == dtMySql || kind == dtFirebirdd))
-            columns.back().boundedChars = 36;
+        // A GUID's characters count like bounded text where its type is text.
+        if (fields[i].DataType == ftGuid)
+            columns.back().boundedChars = cloner.guidTextLength;
     }
-    if (kind == dtMySql || kind == dtFirebirdd)
+    if (cloner.maxRowBytes > 0)
         FitRowSize(kind, columns);
     std::vector<std::string> types;
     for (ColumnType& column : columns)

@@ -4,6 +4,7 @@
 #include "QdDbConnectionInfo.h"
 #include "QdImportTransaction.h"
 #include "QdQuery.h"
+#include "QdServerKind.h"
 #include "QdStringUtils.h"
 #include "QdTableInfo.h"
 #include "data/DataSet.h"
@@ -39,12 +40,6 @@ int ProgressStep(int rowCount)
     if (rowCount <= 1000)
         return 50;
     return 100;
-}
-
-// The kinds whose SELECT can name a table of another schema (on MySQL, another database).
-bool NamesSchemaInSelect(TQdDatabaseType kind)
-{
-    return kind == dtMsSql || kind == dtOracle || kind == dtMySql || kind == dtPostgreSql;
 }
 
 bool HasOpenDataset(const TQdQuery& query)
@@ -158,7 +153,7 @@ void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)
 // send them, so a copy into it would report rows as imported that do not exist.
 void TQdDataImporter::RefuseWebServiceDestination() const
 {
-    if (destinationDbInfo_->DbType() == dtWebService)
+    if (destinationDbInfo_->ThroughWebService())
         throw EDatabaseError("Rows cannot be copied into a web-service destination: it has no way to receive them");
 }
 
@@ -171,14 +166,14 @@ std::string TQdDataImporter::SourceSelect() const
     // The table of the chosen schema, not a namesake that the connection's search path
     // or default database finds first.
     const std::string& schema = sourceTable_->Schema.empty() ? sourceDbInfo_->Schema() : sourceTable_->Schema;
-    if (!NamesSchemaInSelect(kind) || schema.empty())
+    if (!ServerKindOf(kind).dialect.namesOtherSchemas || schema.empty())
         return "SELECT * FROM " + table;
     return "SELECT * FROM " + QuoteIdentifier(kind, schema) + "." + table;
 }
 
 void TQdDataImporter::OpenSourceRows()
 {
-    if (sourceDbInfo_->DbType() == dtWebService) {
+    if (sourceDbInfo_->ThroughWebService()) {
         FetchWebServiceRows();
         return;
     }

@@ -8,9 +8,11 @@
 #include "QdClonerNames.h"
 #include "QdClonerTypes.h"
 #include "QdDbConnectionInfo.h"
+#include "QdServerKind.h"
 #include "QdTableInfo.h"
 #include "data/Errors.h"
 #include "data/StringList.h"
+#include "data/TextScan.h"
 #include "sqldb/SqlDb.h"
 #include "zeos/Zeos.h"
 
@@ -24,17 +26,6 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
     for (std::size_t i = 0; i < parts.size(); ++i)
         text += (i > 0 ? separator : "") + parts[i];
     return text;
-}
-
-std::string Delimited(const std::string& name, char open, char close)
-{
-    std::string text(1, open);
-    for (char c : name) {
-        text += c;
-        if (c == close)
-            text += c;
-    }
-    return text + close;
 }
 
 // One foreign key: its column pairs in order.
@@ -80,21 +71,7 @@ std::vector<std::string> ForeignKeyNames(const std::string& table, const std::ve
     return names;
 }
 
-bool OneOf(TQdDatabaseType kind, std::initializer_list<TQdDatabaseType> kinds)
-{
-    for (TQdDatabaseType k : kinds)
-        if (k == kind)
-            return true;
-    return false;
-}
-
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
+using textscan::LowerAscii;
 
 // The source's own type name with the column's size, for a copy that keeps the types.
 std::string SourceColumnType(const TQdFieldInfo& field)
@@ -119,9 +96,7 @@ const char kCreateProperty[] = "CreateNewDatabase";
 
 bool IsCreateLine(const std::string& line)
 {
-    const std::string name = line.substr(0, line.find('='));
-    return name.size() == sizeof kCreateProperty - 1 &&
-           LowerAscii(name) == LowerAscii(kCreateProperty);
+    return textscan::EqualsIgnoreCase(line.substr(0, line.find('=')), kCreateProperty);
 }
 
 // Switches the Zeos connection's AutoCommit on for the lifetime of the object, so that
@@ -163,21 +138,17 @@ std::string TQdDatabaseCloner::GetFieldTypeName(TFieldType type) const
 
 std::string TQdDatabaseCloner::WrapIdentifier(const std::string& name) const
 {
-    switch (dbInfo_->DbType()) {
-    case dtMsSql: return Delimited(name, '[', ']');
-    case dtOracle:
-    case dtSQLite:
-    case dtFirebirdd: return Delimited(name, '"', '"');
-    case dtMySql: return Delimited(name, '`', '`');
-    case dtPostgreSql: return NameInSql(dtPostgreSql, name);
-    default: return {};
-    }
+    const TQdServerKind::Cloner& cloner = ServerKindOf(dbInfo_->DbType()).cloner;
+    if (cloner.bareWhereItCan)
+        return NameInSql(dbInfo_->DbType(), name);
+    return cloner.tableQuotes ? textscan::Quoted(name, *cloner.tableQuotes) : std::string();
 }
 
 std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool createConstraints,
                                               bool translateTypes) const
 {
     const TQdDatabaseType kind = dbInfo_->DbType();
+    const TQdServerKind::Cloner& rules = ServerKindOf(kind).cloner;
     const std::string& tableName = table.Tablename();
     std::string s = "CREATE TABLE " + WrapIdentifier(tableName) + " (";
 
@@ -196,11 +167,11 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
 
     const TQdFieldInfos& keys = table.PrimaryKeys();
     if (table.HasPrimaryKeys()) {
-        if (OneOf(kind, {dtOracle, dtMySql, dtSQLite, dtFirebirdd}))
+        if (rules.commaBeforeConstraints)
             s += ",";
-        if (OneOf(kind, {dtOracle, dtMySql, dtFirebirdd}))
+        if (rules.namesPrimaryKey)
             s += " CONSTRAINT " + NameInSql(kind, FitConstraintName(kind, tableName + "_PK")) + " ";
-        if (kind != dtPostgreSql) {
+        if (!rules.primaryKeyAfterTable) {
             s += " PRIMARY KEY (";
             for (int i = 0; i < keys.Count(); ++i)
                 s += FieldNameInSql(kind, keys[i]) + (i + 1 < keys.Count() ? "," : " ");
@@ -208,7 +179,7 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
         }
     }
 
-    if (kind == dtPostgreSql) {
+    if (rules.primaryKeyAfterTable) {
         s += std::string(" )") + ";" + kLineBreak;
         if (table.HasPrimaryKeys()) {
             std::vector<std::string> keyNames;
@@ -228,25 +199,31 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
             std::vector<std::string> columns;
             std::vector<std::string> referenced;
             for (const TQdImportedKeyInfo* pair : key.pairs) {
-                if (OneOf(kind, {dtPostgreSql, dtWebService})) {
+                switch (rules.foreignKeys) {
+                case TQdForeignKeyForm::AlterTable:
                     columns.push_back(QuoteIdentifier(kind, pair->ColumnName));
                     referenced.push_back(QuoteIdentifier(kind, pair->ForeignColumnName));
-                } else {
+                    break;
+                case TQdForeignKeyForm::Constraint:
                     columns.push_back(ModelNameInSql(kind, pair->GetQuotedColumnName(kind), pair->ColumnName));
-                    referenced.push_back(kind == dtSQLite ? NameInSql(kind, pair->ForeignColumnName)
-                                                          : ModelNameInSql(kind, pair->GetQuotedForeignColumnName(kind),
-                                                                           pair->ForeignColumnName));
+                    referenced.push_back(
+                        ModelNameInSql(kind, pair->GetQuotedForeignColumnName(kind), pair->ForeignColumnName));
+                    break;
+                case TQdForeignKeyForm::Plain:
+                    columns.push_back(ModelNameInSql(kind, pair->GetQuotedColumnName(kind), pair->ColumnName));
+                    referenced.push_back(NameInSql(kind, pair->ForeignColumnName));
+                    break;
                 }
             }
             const std::string referencedTable = NameInSql(kind, key.referencedTable);
 
-            if (OneOf(kind, {dtOracle, dtMySql, dtSQLite, dtFirebirdd}))
+            if (rules.commaBeforeConstraints)
                 s += ",";
-            if (OneOf(kind, {dtMsSql, dtOracle, dtMySql, dtFirebirdd}))
+            if (rules.foreignKeys == TQdForeignKeyForm::Constraint)
                 s += " CONSTRAINT " + QuoteIdentifier(kind, FitConstraintName(kind, constraintNames[k])) +
                      " FOREIGN KEY (" + Joined(columns, ",") + ") " + " REFERENCES " + referencedTable + "(" +
                      Joined(referenced, ",") + ") ";
-            else if (kind == dtSQLite)
+            else if (rules.foreignKeys == TQdForeignKeyForm::Plain)
                 s += " FOREIGN KEY(" + Joined(columns, ",") + ") REFERENCES " + referencedTable + "(" +
                      Joined(referenced, ",") + ")";
             else
@@ -256,43 +233,39 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
         }
     }
 
-    if (kind != dtPostgreSql)
+    if (!rules.primaryKeyAfterTable)
         s += ")";
-    if (kind == dtMySql)
-        s += ";";
-    return s;
+    return s + std::string(rules.scriptEnd);
 }
 
 void TQdDatabaseCloner::CloneTable(const TQdTableInfo& table, bool createConstraints, bool translateTypes)
 {
     const TQdDatabaseType kind = dbInfo_->DbType();
-    if (kind == dtWebService)
-        throw EDatabaseError("Tables cannot be created on a web-service destination");
-    if (GetFieldTypeName(ftInteger).empty())
+    if (!IsKnownKind(kind))
         throw EDatabaseError("Tables cannot be created on a destination of unknown kind " +
                              std::to_string(static_cast<int>(kind)));
+    if (!ServerKindOf(kind).cloner.makesTables)
+        throw EDatabaseError("Tables cannot be created on a web-service destination");
     ExecuteSql(GenerateScript(table, createConstraints, translateTypes), *dbInfo_);
 }
 
 void TQdDatabaseCloner::CreateDatabase()
 {
-    const TQdDatabaseType kind = dbInfo_->DbType();
     if (DatabaseExists(*dbInfo_, databaseName_))
         return;
     const ZeosAutoCommitOn autoCommit(*dbInfo_);
-    switch (kind) {
-    case dtMsSql:
-    case dtMySql:
-    case dtPostgreSql: CreateDatabaseOnServer(kind); break;
-    case dtFirebirdd: CreateFirebirdDatabase(); break;
-    default: break;
+    switch (ServerKindOf(dbInfo_->DbType()).databases.creation) {
+    case TQdDatabaseCreation::Statement: CreateDatabaseOnServer(); break;
+    case TQdDatabaseCreation::FileOnConnect: CreateDatabaseFile(); break;
+    case TQdDatabaseCreation::None: break;
     }
 }
 
-void TQdDatabaseCloner::CreateDatabaseOnServer(TQdDatabaseType kind)
+void TQdDatabaseCloner::CreateDatabaseOnServer()
 {
     TQdDbConnectionInfo& info = *dbInfo_;
-    const std::string name = QuoteIdentifier(kind, databaseName_);
+    const TQdServerKind::Databases& databases = ServerKindOf(info.DbType()).databases;
+    const std::string name = QuoteIdentifier(info.DbType(), databaseName_);
     {
         // A connection of its own, committing each statement: CREATE DATABASE is refused
         // inside a transaction. It reaches the server as the description does.
@@ -302,10 +275,9 @@ void TQdDatabaseCloner::CreateDatabaseOnServer(TQdDatabaseType kind)
         creator.SetLibraryLocation(info.LibraryLocation());
         creator.ApplyConnectionParams();
         creator.SqlConnection()->Transaction().Options = {stoUseImplicit};
-        // MariaDB's own default character set is latin1, which cannot hold most text.
-        creator.ExecuteDirect("CREATE DATABASE " + name + (kind == dtMySql ? " CHARACTER SET utf8mb4" : ""));
+        creator.ExecuteDirect("CREATE DATABASE " + name + std::string(databases.createOptions));
     }
-    if (kind == dtPostgreSql) {
+    if (databases.reconnectsToNew) {
         info.Close();
         info.SetDatabase(databaseName_);
         info.Open();
@@ -315,19 +287,19 @@ void TQdDatabaseCloner::CreateDatabaseOnServer(TQdDatabaseType kind)
     info.SetDatabase(databaseName_);
 }
 
-void TQdDatabaseCloner::CreateFirebirdDatabase()
+void TQdDatabaseCloner::CreateDatabaseFile()
 {
     TQdDbConnectionInfo& info = *dbInfo_;
     TStringList* properties = info.Properties();
     if (!properties)
-        throw EDatabaseError("Cannot create the Firebird database: the connection description has no driver objects");
+        throw EDatabaseError("Cannot create the database file: the connection description has no driver objects");
 
     // The driver creates the file on connecting when its properties hold this line. It
     // carries the password, so it is taken out again once the connection is made (or
     // has failed): a later reconnection must neither create the file again nor keep the
     // password in the properties. The other lines stay: SQLdb keeps the port among them.
     const TStringList kept = *properties;
-    const auto literal = [](const std::string& value) { return QuoteSqlLiteral(dtFirebirdd, value); };
+    const auto literal = [&info](const std::string& value) { return QuoteSqlLiteral(info.DbType(), value); };
     TStringList create;
     for (const std::string& line : kept)
         if (!IsCreateLine(line))

@@ -52,8 +52,9 @@ public:
     void Rollback();
 
 private:
-    void CreateDatabaseOnServer(TQdDatabaseType kind);
-    void CreateFirebirdDatabase();
+    void CreateDatabaseOnServer();
+    // The database file the description names in Database, made by the driver on connecting.
+    void CreateDatabaseFile();
 
     TQdDbConnectionInfo* dbInfo_;
     std::string databaseName_;

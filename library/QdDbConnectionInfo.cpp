@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "QdFileNames.h"
+#include "QdServerKind.h"
 #include "QdStringUtils.h"
 #include "data/Errors.h"
 #include "data/StringList.h"
+#include "data/TextScan.h"
 #include "sqldb/SqlDb.h"
 #include "sys/FileSystem.h"
 #include "zeos/Zeos.h"
@@ -24,22 +26,6 @@ DriverObjects MakeDriverObjects()
     return objects;
 }
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // Sets the "name=value" line of `name` in a driver's parameter list, adding it when absent.
 void SetParamValue(TStringList& params, const std::string& name, const std::string& value)
 {
@@ -47,7 +33,7 @@ void SetParamValue(TStringList& params, const std::string& name, const std::stri
     for (int i = 0; i < params.Count(); ++i) {
         const std::string& existing = params[i];
         const std::string::size_type equals = existing.find('=');
-        if (equals != std::string::npos && SameNameIgnoringCase(existing.substr(0, equals), name)) {
+        if (equals != std::string::npos && textscan::EqualsIgnoreCase(existing.substr(0, equals), name)) {
             params.Put(i, line);
             return;
         }
@@ -113,7 +99,7 @@ void TQdDbConnectionInfo::CreateConnections()
 std::string TQdDbConnectionInfo::Identifier() const
 {
     const std::string kind = std::to_string(static_cast<int>(dbType_));
-    if (dbType_ == dtSQLite)
+    if (ServerKindOf(dbType_).connection.databaseIsLocalFile)
         return "ID" + ToValidIdentifier(ExtractFileName(database_) + kind);
     return "ID" + ToValidIdentifier(server_ + database_ + kind);
 }
@@ -121,7 +107,7 @@ std::string TQdDbConnectionInfo::Identifier() const
 void TQdDbConnectionInfo::SetDbType(TQdDatabaseType value)
 {
     dbType_ = value;
-    if (HasConnections() && dbType_ != dtWebService) {
+    if (HasConnections() && !ThroughWebService()) {
         sqlConnection_->ConnectorType = GetSqlDbConnectorType(dbType_);
         zeosConnection_->Protocol = GetZeosProtocol(dbType_);
     }
@@ -184,7 +170,7 @@ bool TQdDbConnectionInfo::Connected() const
         return false;
     if ((sqlConnection_ && sqlConnection_->Connected()) || (zeosConnection_ && zeosConnection_->Connected()))
         return true;
-    return dbType_ == dtWebService;
+    return ThroughWebService();
 }
 
 TStringList* TQdDbConnectionInfo::Properties() const
@@ -247,7 +233,7 @@ void TQdDbConnectionInfo::SetWebServiceDbType(const std::string& value)
 void TQdDbConnectionInfo::Open()
 {
     ApplyConnectionParams();
-    if (dbType_ == dtWebService)
+    if (ThroughWebService())
         return;
     switch (dbEngineType_) {
     case deSqlDB:
@@ -267,7 +253,7 @@ void TQdDbConnectionInfo::Open()
 
 void TQdDbConnectionInfo::Close()
 {
-    if (dbType_ == dtWebService)
+    if (ThroughWebService())
         return;
     if (dbEngineType_ == deSqlDB && sqlConnection_)
         sqlConnection_->Close(true);
@@ -277,7 +263,7 @@ void TQdDbConnectionInfo::Close()
 
 void TQdDbConnectionInfo::Commit()
 {
-    if (dbType_ == dtWebService)
+    if (ThroughWebService())
         return;
     switch (dbEngineType_) {
     case deSqlDB:
@@ -298,7 +284,7 @@ void TQdDbConnectionInfo::Commit()
 
 void TQdDbConnectionInfo::Rollback()
 {
-    if (dbType_ == dtWebService)
+    if (ThroughWebService())
         return;
     // Whether it was connected is taken before the call: a failing rollback may be
     // what tells the driver that the server has dropped the connection.
@@ -345,7 +331,7 @@ void TQdDbConnectionInfo::RecoverFromFailedRollback(bool wasConnected)
 
 void TQdDbConnectionInfo::ExecuteDirect(const std::string& sql)
 {
-    if (dbType_ == dtWebService)
+    if (ThroughWebService())
         return;
     switch (dbEngineType_) {
     case deSqlDB:
@@ -387,14 +373,13 @@ void TQdDbConnectionInfo::SetDefaultSchema()
 {
     if (!schema_.empty())
         return;
-    switch (dbType_) {
-    case dtMsSql: schema_ = "dbo"; break;
-    case dtOracle: schema_ = username_; break;
-    case dtMySql: schema_ = database_; break;
-    case dtSQLite:
-    case dtFirebirdd: schema_ = ExtractFileName(database_); break;
-    case dtPostgreSql: schema_ = "public"; break;
-    case dtWebService: schema_ = "WebService"; break;
+    const TQdServerKind::Connection& kind = ServerKindOf(dbType_).connection;
+    switch (kind.defaultSchema) {
+    case TQdDefaultSchema::Fixed: schema_ = kind.fixedSchema; break;
+    case TQdDefaultSchema::UserName: schema_ = username_; break;
+    case TQdDefaultSchema::DatabaseName: schema_ = database_; break;
+    case TQdDefaultSchema::DatabaseFileName: schema_ = ExtractFileName(database_); break;
+    case TQdDefaultSchema::None: break;
     }
 }
 
@@ -446,12 +431,18 @@ void TQdDbConnectionInfo::Assign(const TQdDbConnectionInfo& source)
         zeosConnection_ = std::move(zeosConnection);
 }
 
+bool TQdDbConnectionInfo::ThroughWebService() const
+{
+    return ServerKindOf(dbType_).connection.throughWebService;
+}
+
 std::string TQdDbConnectionInfo::ZeosDatabase() const
 {
-    if (dbType_ == dtMsSql)
-        return QuoteName(database_, 0);
-    if (dbType_ == dtOracle)
-        return GetOracleDescriptor(server_, database_, port_);
+    switch (ServerKindOf(dbType_).engines.zeosDatabase) {
+    case TQdZeosDatabase::InBrackets: return textscan::Quoted(database_, textscan::kBrackets);
+    case TQdZeosDatabase::OracleDescriptor: return GetOracleDescriptor(server_, database_, port_);
+    case TQdZeosDatabase::AsGiven: break;
+    }
     return database_;
 }
 

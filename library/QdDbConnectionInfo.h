@@ -32,6 +32,8 @@ public:
 
     TQdDatabaseType DbType() const { return dbType_; }
     void SetDbType(TQdDatabaseType value);
+    // The kind's work goes to the web-service client, not to an access engine.
+    bool ThroughWebService() const;
     const std::string& Server() const { return server_; }
     void SetServer(const std::string& value);
     const std::string& Database() const { return database_; }

@@ -47,7 +47,7 @@ TQdQuery::~TQdQuery() = default;
 
 TQdQuery::Route TQdQuery::ActiveRoute() const
 {
-    if (info_.DbType() == dtWebService)
+    if (info_.ThroughWebService())
         return Route::WebService;
     switch (info_.DbEngineType()) {
     case deSqlDB: return Route::SqlDb;
@@ -272,7 +272,7 @@ void TQdQuery::ApplyUpdates()
 
 void TQdQuery::Post()
 {
-    if (info_.DbType() == dtWebService)
+    if (info_.ThroughWebService())
         throw EDatabaseError("Rows cannot be posted to a web-service connection: the service takes no row changes");
     TDataSet* dataset = EngineDataset();
     if (!dataset)
@@ -377,7 +377,7 @@ void TQdQuery::DisableControls()
 
 int64_t TQdQuery::RowsAffected() const
 {
-    if (info_.DbType() == dtWebService)
+    if (info_.ThroughWebService())
         return -1;
     switch (info_.DbEngineType()) {
     case deSqlDB: return sqlQuery_->RowsAffected();

@@ -3,6 +3,7 @@
 #include "QdCatalog.h"
 #include "QdDbConnectionInfo.h"
 #include "QdQuery.h"
+#include "QdServerKind.h"
 #include "QdSqlGenerator.h"
 #include "QdStringUtils.h"
 #include "QdTableInfo.h"
@@ -56,7 +57,7 @@ TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::stri
     table.TableNameAsControlName = GetControlName(tableName);
 
     const std::unique_ptr<TStringList> primaryKeys = GetPrimaryKeys(info, tableName);
-    const std::string tableSchema = kind == dtSQLite ? std::string() : schema;
+    const std::string tableSchema = ServerKindOf(kind).tableModel.keepsSchema ? schema : std::string();
     table.Schema = tableSchema;
     const std::unique_ptr<TQdColumns> columns = GetColumns(info, tableName);
     LoadImportedKeys(tableSchema, tableName, &table.ImportedKeys());
@@ -82,7 +83,7 @@ TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::stri
         // A column whose field type cannot be learned (most often a probe the server
         // rejects) is left out of the description; the others still load.
         try {
-            if (kind == dtWebService) {
+            if (info.ThroughWebService()) {
                 field.DataType = WebServiceFieldType(column.DataType);
             } else {
                 probe.Open(GetLimitedFieldSelect(kind, tableSchema, tableName, field.FieldName, 1));

@@ -11,18 +11,33 @@
 #include "QdWebserviceMetadata.h"
 #include "data/Errors.h"
 
-std::unique_ptr<TQdDbMetadata> CreateMetadataReader(TQdDbConnectionInfo& info)
-{
+namespace {
+
+using MakeReader = std::unique_ptr<TQdDbMetadata> (*)(TQdDbConnectionInfo&);
+
+template <typename Reader>
+std::unique_ptr<TQdDbMetadata> Make(TQdDbConnectionInfo& info) {
+    return std::make_unique<Reader>(info);
+}
+
+// The catalogue reader of each server kind.
+struct KindReader {
+    TQdDatabaseType kind;
+    MakeReader make;
+};
+constexpr KindReader kReaders[] = {
+    {dtMsSql, Make<TQdMssqlMetadata>},         {dtOracle, Make<TQdOracleMetadata>},
+    {dtMySql, Make<TQdMySqlMetadata>},         {dtSQLite, Make<TQdSqliteMetadata>},
+    {dtFirebirdd, Make<TQdFirebirdMetadata>},  {dtPostgreSql, Make<TQdPostgresMetadata>},
+    {dtWebService, Make<TQdClientWebService>},
+};
+
+}  // namespace
+
+std::unique_ptr<TQdDbMetadata> CreateMetadataReader(TQdDbConnectionInfo& info) {
     const TQdDatabaseType kind = info.DbType();
-    switch (kind) {
-    case dtSQLite: return std::make_unique<TQdSqliteMetadata>(info);
-    case dtMsSql: return std::make_unique<TQdMssqlMetadata>(info);
-    case dtOracle: return std::make_unique<TQdOracleMetadata>(info);
-    case dtMySql: return std::make_unique<TQdMySqlMetadata>(info);
-    case dtFirebirdd: return std::make_unique<TQdFirebirdMetadata>(info);
-    case dtPostgreSql: return std::make_unique<TQdPostgresMetadata>(info);
-    case dtWebService: return std::make_unique<TQdClientWebService>(info);
-    }
+    for (const KindReader& reader : kReaders)
+        if (reader.kind == kind) return reader.make(info);
     throw EDatabaseError("No catalogue reader exists for the unknown server kind " +
                          std::to_string(static_cast<int>(kind)));
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 // Small text helpers of the data classes; ASCII only, independent of the locale.
@@ -9,6 +10,54 @@ namespace textscan {
 
 inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// Whole texts folded the same way. The C library's tolower and toupper follow the
+// locale, which the desktop program sets from the user's environment: there they could
+// fold bytes of UTF-8 text, which names and keywords must never see changed.
+inline std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = LowerAscii(c);
+    return lower;
+}
+inline std::string UpperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = UpperAscii(c);
+    return upper;
+}
+
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The value of one hexadecimal digit in either case; -1 for any other character.
+inline int HexDigitValue(char c) {
+    if (IsAsciiDigit(c)) return c - '0';
+    const char lower = LowerAscii(c);
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// How a name or a value is set off in SQL: between an opening and a closing mark, with
+// every closing mark inside doubled, so that the server reads back exactly the text that
+// was quoted. The four styles SQL uses: brackets, double quotes and backquotes for
+// names, single quotes for string literals.
+struct QuoteStyle {
+    char open;
+    char close;
+};
+inline constexpr QuoteStyle kBrackets{'[', ']'};
+inline constexpr QuoteStyle kDoubleQuotes{'"', '"'};
+inline constexpr QuoteStyle kBackquotes{'`', '`'};
+inline constexpr QuoteStyle kSingleQuotes{'\'', '\''};
+
+inline std::string Quoted(std::string_view text, QuoteStyle style) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += style.open;
+    for (char c : text) {
+        quoted += c;
+        if (c == style.close) quoted += c;
+    }
+    quoted += style.close;
+    return quoted;
+}
 
 inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

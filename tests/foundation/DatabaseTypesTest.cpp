@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QdDatabaseTypes.h"
+#include "QdServerKind.h"
 
 namespace {
 
@@ -10,6 +11,15 @@ static_assert(dtMsSql == 0 && dtOracle == 1 && dtMySql == 2 && dtSQLite == 3 && 
 static_assert(deNone == -1 && deSqlDB == 0 && deZeos == 1 && deBuffer == 2);
 
 const TQdDatabaseType kAllKinds[] = {dtMsSql, dtOracle, dtMySql, dtSQLite, dtFirebirdd, dtPostgreSql, dtWebService};
+
+TEST(ServerKinds, EveryKindHasItsOwnDescription)
+{
+    for (TQdDatabaseType kind : kAllKinds) {
+        EXPECT_TRUE(IsKnownKind(kind)) << kind;
+        EXPECT_EQ(ServerKindOf(kind).kind, kind);
+    }
+    EXPECT_FALSE(IsKnownKind(static_cast<TQdDatabaseType>(7)));
+}
 
 TEST(QuoteIdentifier, UsesTheKindsDelimitersAndDoublesOnlyTheClosingOne)
 {

@@ -18,7 +18,7 @@ enum TQdDatabaseType : int {
 
 // The access engine a connection goes through. The web-service kind ignores it.
 enum TQdDatabaseEngineType : int {
-    deNone = -1,   // nothing is opened; queries have no dataset
+    deNone = -1,  // nothing is opened; queries have no dataset
     deSqlDB = 0,
     deZeos = 1,
     deBuffer = 2,  // an in-memory dataset with no server behind it
