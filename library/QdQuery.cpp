@@ -92,6 +92,35 @@ TDataSet& TQdQuery::RequireDataset() const
     return *dataset;
 }
 
+TDriverDataSet* TQdQuery::ServerDataset() const
+{
+    switch (ActiveRoute()) {
+    case Route::SqlDb: return sqlQuery_.get();
+    case Route::Zeos: return zeosQuery_.get();
+    default: return nullptr;
+    }
+}
+
+void TQdQuery::SetKeepsPostedRows(bool keep)
+{
+    if (TDriverDataSet* rows = ServerDataset())
+        rows->SetKeepsPostedRows(keep);
+}
+
+bool TQdQuery::SetBatchesInserts(bool on)
+{
+    TDriverDataSet* rows = ServerDataset();
+    if (rows)
+        rows->SetBatchesInserts(on);
+    return rows != nullptr;
+}
+
+std::vector<std::exception_ptr> TQdQuery::SendBatchedInserts(const std::string& savepoint)
+{
+    TDriverDataSet* rows = ServerDataset();
+    return rows ? rows->SendInsertsEachInSavepoint(savepoint) : std::vector<std::exception_ptr>();
+}
+
 void TQdQuery::FollowSqlConnection() const
 {
     const std::shared_ptr<TSQLConnector>& current = info_.SqlConnection();

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/StringList.h"
 
 class TDataSet;
+class TDriverDataSet;
 class TField;
 class TMemDataset;
 class TQdDbConnectionInfo;
@@ -87,6 +90,20 @@ public:
     void Insert();
     void DisableControls();
 
+    // Rows inserted through a server engine's query, for a copy into it. The buffer
+    // engine and the web service have no server: there these do nothing.
+    //
+    // With `keep` off, a posted row stays in the dataset only until the next row is
+    // inserted: a copy's destination must not hold every row it sent in memory.
+    void SetKeepsPostedRows(bool keep);
+    // With batching on, a posted row waits for SendBatchedInserts. False, and nothing
+    // changed, where the rows go to no server.
+    bool SetBatchesInserts(bool on);
+    // Sends the waiting rows in order, each in the savepoint `savepoint` of its own: one
+    // entry per row, null where the server took it, else its refusal (the engine
+    // dataset's SendInsertsEachInSavepoint).
+    std::vector<std::exception_ptr> SendBatchedInserts(const std::string& savepoint);
+
     // By engine: the SQLdb or Zeos query's count, the buffer dataset's RecordCount, 0.
     // -1 (not known) for a web-service query: its statements run on no engine dataset.
     int64_t RowsAffected() const;
@@ -99,6 +116,8 @@ private:
     TDataSet* EngineDataset() const;
     TDataSet* DatasetOf(Route route) const;
     TDataSet& RequireDataset() const;
+    // The active dataset where its rows go to a server; null otherwise.
+    TDriverDataSet* ServerDataset() const;
     bool ZeosPostIsCommittedAtOnce() const;
     void FetchTableRows();
 

@@ -12,7 +12,8 @@ class TQdDbConnectionInfo;
 class TQdQuery;
 
 // The table model: tables as the program learned them from a server, a tree of owning
-// collections. TQdTableInfos::AddTable (QdTableInfoBuilder.cpp) fills it; the SQL
+// collections. TQdTableInfos::AddTable fills it; it reads catalogues, so it is built
+// with the catalogue readers above this model (transfer/QdTableInfoBuilder.cpp). The SQL
 // generator, the importer, the cloner and the main window read it.
 //
 // Plain stored properties are public members. Properties whose setting has effects, and

@@ -6,7 +6,6 @@
 
 #include "data/DataSet.h"
 
-class TDriverDataSet;
 class TQdDbConnectionInfo;
 class TQdQuery;
 class TSQLConnector;
@@ -36,7 +35,7 @@ public:
 
 private:
     TDataSet* dataset_;
-    TDriverDataSet* serverRows_;  // the dataset, when its rows go to a server
+    TQdQuery* serverRows_;  // the query, when its rows go to a server
     TDataSet::Event setAsideAfterPost_;
     std::weak_ptr<TSQLConnector> implicitConnector_;  // whose implicit commits were switched off
     std::weak_ptr<TZConnection> autoCommitConnection_;  // whose AutoCommit was switched off

@@ -10,7 +10,6 @@
 #include "data/DataSet.h"
 #include "data/Errors.h"
 #include "data/Field.h"
-#include "engine/DriverDataSet.h"
 
 namespace {
 
@@ -210,8 +209,7 @@ void TQdDataImporter::OpenDestinationRow()
     destinationBound_ = false;
     // The rows posted are on the server; keeping them would make a large copy hold the
     // whole table in memory. The last stays, for its text in the report.
-    if (auto* rows = dynamic_cast<TDriverDataSet*>(destinationQuery_->GetDataset()))
-        rows->SetKeepsPostedRows(false);
+    destinationQuery_->SetKeepsPostedRows(false);
     if (!HasOpenDataset(*destinationQuery_))
         throw EDatabaseError("The destination connection has no access engine to write rows with");
 }

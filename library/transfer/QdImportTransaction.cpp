@@ -2,7 +2,6 @@
 
 #include "QdDbConnectionInfo.h"
 #include "QdQuery.h"
-#include "engine/DriverDataSet.h"
 #include "sqldb/SqlDb.h"
 #include "zeos/Zeos.h"
 
@@ -14,12 +13,11 @@ const char kRowSavepoint[] = "tabulon_import_row";
 }  // namespace
 
 TQdImportTransaction::TQdImportTransaction(TQdDbConnectionInfo& destination, TQdQuery& destinationQuery)
-    : dataset_(destinationQuery.GetDataset()), serverRows_(dynamic_cast<TDriverDataSet*>(dataset_))
+    : dataset_(destinationQuery.GetDataset()),
+      serverRows_(destinationQuery.SetBatchesInserts(true) ? &destinationQuery : nullptr)
 {
     if (dataset_)
         setAsideAfterPost_ = std::move(dataset_->AfterPost);
-    if (serverRows_)
-        serverRows_->SetBatchesInserts(true);
     if (destination.DbEngineType() == deSqlDB) {
         const std::shared_ptr<TSQLConnector>& connector = destination.SqlConnection();
         if (connector && connector->Transaction().Options.erase(stoUseImplicit) > 0)
@@ -55,5 +53,5 @@ std::vector<std::exception_ptr> TQdImportTransaction::SendRows(size_t posted)
 {
     if (!serverRows_)
         return std::vector<std::exception_ptr>(posted);
-    return serverRows_->SendInsertsEachInSavepoint(kRowSavepoint);
+    return serverRows_->SendBatchedInserts(kRowSavepoint);
 }
