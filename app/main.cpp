@@ -1,11 +1,3 @@
-#include <QApplication>
+#include "Startup.h"
 
-#include "ImportServerDataFormU.h"
-
-int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("Tabulon");
-    TImportServerDataForm mainForm;
-    mainForm.show();
-    return QApplication::exec();
-}
+int main(int argc, char* argv[]) { return RunApplication(argc, argv); }

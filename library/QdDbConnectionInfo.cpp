@@ -106,6 +106,8 @@ std::string TQdDbConnectionInfo::Identifier() const
 
 void TQdDbConnectionInfo::SetDbType(TQdDatabaseType value)
 {
+    if (value != dbType_)
+        DropDefaultSchema();
     dbType_ = value;
     if (HasConnections() && !ThroughWebService()) {
         sqlConnection_->ConnectorType = GetSqlDbConnectorType(dbType_);
@@ -124,6 +126,8 @@ void TQdDbConnectionInfo::SetServer(const std::string& value)
 
 void TQdDbConnectionInfo::SetDatabase(const std::string& value)
 {
+    if (value != database_)
+        DropDefaultSchema();
     database_ = value;
     if (createConnections_) {
         zeosConnection_->Database = ZeosDatabase();
@@ -192,6 +196,16 @@ void TQdDbConnectionInfo::SetSchema(const std::string& value)
 {
     if (schema_ != value)
         schema_ = value;
+    schemaIsDefault_ = false;
+}
+
+// A default schema belongs to the kind and database it was derived from: MySQL's is the
+// database itself, and another kind's default means nothing to this one.
+void TQdDbConnectionInfo::DropDefaultSchema()
+{
+    if (schemaIsDefault_)
+        schema_.clear();
+    schemaIsDefault_ = false;
 }
 
 void TQdDbConnectionInfo::SetLibraryLocation(const std::string& value)
@@ -381,6 +395,7 @@ void TQdDbConnectionInfo::SetDefaultSchema()
     case TQdDefaultSchema::DatabaseFileName: schema_ = ExtractFileName(database_); break;
     case TQdDefaultSchema::None: break;
     }
+    schemaIsDefault_ = !schema_.empty();
 }
 
 std::string TQdDbConnectionInfo::GetConnectionString() const
@@ -423,6 +438,7 @@ void TQdDbConnectionInfo::Assign(const TQdDbConnectionInfo& source)
     password_ = source.password_;
     port_ = source.port_;
     schema_ = source.schema_;
+    schemaIsDefault_ = source.schemaIsDefault_;
     webServiceUrl_ = source.webServiceUrl_;
     webServiceToken_ = source.webServiceToken_;
     if (sqlConnection)

@@ -60,8 +60,12 @@ public:
     TStringList* Properties() const;
     void SetProperties(const TStringList& lines);
 
+    // A schema set here is the caller's choice and stays; one that SetDefaultSchema filled
+    // in follows the description: it is dropped when the kind or the database changes, so
+    // that the next Open fills in the one that belongs to them.
     const std::string& Schema() const { return schema_; }
     void SetSchema(const std::string& value);
+    bool SchemaIsDefault() const { return schemaIsDefault_; }
     const std::string& LibraryLocation() const { return libraryLocation_; }
     // A path naming no existing file switches the alternative client library off.
     void SetLibraryLocation(const std::string& value);
@@ -104,6 +108,7 @@ private:
     std::string ZeosDatabase() const;
     void RecoverFromFailedRollback(bool wasConnected);
     [[noreturn]] void FailWithoutDriverObjects(const char* operation) const;
+    void DropDefaultSchema();
 
     std::string database_;
     TQdDatabaseEngineType dbEngineType_ = deSqlDB;
@@ -111,6 +116,7 @@ private:
     std::string password_;
     int32_t port_ = 0;
     std::string schema_;
+    bool schemaIsDefault_ = false;
     std::string server_;
     std::string username_;
     std::string libraryLocation_;

@@ -63,6 +63,7 @@ enum class TQdDatabaseCreation {
     None,
     Statement,      // CREATE DATABASE on a connection of its own
     FileOnConnect,  // the driver creates the file when a create line is among its properties
+    EmptyFile,      // an empty file is an empty database
 };
 
 // Texts are views of literals; an empty one means the kind has none. Every entry starts

@@ -43,5 +43,5 @@ extern const TQdServerKind kQdSqliteKind = {
             .identity32 = "integer",
             .guid = "text",
         },
-    .databases = {.exists = TQdDatabaseTest::LocalFile},
+    .databases = {.exists = TQdDatabaseTest::LocalFile, .creation = TQdDatabaseCreation::EmptyFile},
 };

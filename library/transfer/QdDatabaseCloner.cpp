@@ -14,6 +14,7 @@
 #include "data/StringList.h"
 #include "data/TextScan.h"
 #include "sqldb/SqlDb.h"
+#include "sys/FileSystem.h"
 #include "zeos/Zeos.h"
 
 namespace {
@@ -257,6 +258,7 @@ void TQdDatabaseCloner::CreateDatabase()
     switch (ServerKindOf(dbInfo_->DbType()).databases.creation) {
     case TQdDatabaseCreation::Statement: CreateDatabaseOnServer(); break;
     case TQdDatabaseCreation::FileOnConnect: CreateDatabaseFile(); break;
+    case TQdDatabaseCreation::EmptyFile: CreateEmptyDatabaseFile(); break;
     case TQdDatabaseCreation::None: break;
     }
 }
@@ -316,6 +318,17 @@ void TQdDatabaseCloner::CreateDatabaseFile()
         throw;
     }
     info.SetProperties(kept);
+}
+
+// Made here because the driver opens only files that exist, so that a mistyped path
+// never turns into a new database unasked.
+void TQdDatabaseCloner::CreateEmptyDatabaseFile()
+{
+    try {
+        sys::CreateNewFile(dbInfo_->Database());
+    } catch (const std::exception& failure) {
+        throw EDatabaseError("Cannot create the database: " + std::string(failure.what()));
+    }
 }
 
 void TQdDatabaseCloner::Rollback()

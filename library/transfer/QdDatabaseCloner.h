@@ -43,8 +43,8 @@ public:
 
     // Creates DatabaseName on the destination server unless it exists (SQL Server,
     // MySQL and PostgreSQL, which then leave the description on it; Firebird creates the
-    // file the description names in Database). Other kinds create nothing. Every
-    // failure passes on.
+    // file the description names in Database, SQLite an empty file there, in a folder
+    // that must exist). Other kinds create nothing. Every failure passes on.
     void CreateDatabase();
 
     // Ends the destination's transaction after a failed CREATE, on either engine, so
@@ -55,6 +55,8 @@ private:
     void CreateDatabaseOnServer();
     // The database file the description names in Database, made by the driver on connecting.
     void CreateDatabaseFile();
+    // An empty database file where the description's Database names it.
+    void CreateEmptyDatabaseFile();
 
     TQdDbConnectionInfo* dbInfo_;
     std::string databaseName_;

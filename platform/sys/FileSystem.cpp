@@ -118,6 +118,23 @@ void WriteFileAtomically(const std::string& path, const std::string& content, bo
 #endif
 }
 
+void CreateNewFile(const std::string& path) {
+#ifdef _WIN32
+    const HANDLE file = CreateFileW(fs::u8path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        throw std::runtime_error("cannot create file \"" + path + "\": " +
+                                 (error == ERROR_FILE_EXISTS ? "it exists already" : "error " + std::to_string(error)));
+    }
+    CloseHandle(file);
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) Fail("cannot create file", path);
+    ::close(fd);
+#endif
+}
+
 void RemoveFile(const std::string& path) {
     std::error_code ec;
     fs::remove(fs::u8path(path), ec);

@@ -21,6 +21,10 @@ std::string ReadFile(const std::string& path);
 // at `path` is replaced, never followed. Raises std::runtime_error naming the file.
 void WriteFileAtomically(const std::string& path, const std::string& content, bool ownerOnly);
 
+// Creates an empty file at `path`, which must not exist yet (nothing there is replaced
+// or followed); its folder must exist. Raises std::runtime_error naming the file.
+void CreateNewFile(const std::string& path);
+
 // Removes a file if it exists; never raises.
 void RemoveFile(const std::string& path);
 

@@ -3,15 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include <unistd.h>
+
+#include "Startup.h"
 
 namespace apptest {
 
@@ -21,7 +29,7 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "tabulon_app_test";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives until the test program ends
+    StartApplication(argc, argv).release();  // lives until the test program ends
 }
 
 ScriptedDialogs::ScriptedDialogs() { SetDialogs(this); }
@@ -114,6 +122,68 @@ void OnNextModal(std::function<void(QDialog&)> action, int timeoutMs) {
         });
     });
     poll->start();
+}
+
+namespace {
+
+template <typename Control>
+Control& Find(QDialog& dialog, const char* name) {
+    auto* control = dialog.findChild<Control*>(QString::fromLatin1(name));
+    if (control == nullptr) throw std::runtime_error(std::string("the dialog has no control ") + name);
+    return *control;
+}
+
+// Focus arrives as from the Tab key, so a box that acts on being entered does so.
+void Enter(QWidget& field) {
+    field.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+}
+
+void Retype(QWidget& field, QLineEdit& edit, const std::string& text) {
+    if (!field.isVisible()) return;
+    Enter(field);
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QTest::keyClicks(&edit, QString::fromStdString(text));
+}
+
+void Retype(QLineEdit& edit, const std::string& text) { Retype(edit, edit, text); }
+
+void Retype(QComboBox& box, const std::string& text) { Retype(box, *box.lineEdit(), text); }
+
+void Retype(QSpinBox& box, int value) {
+    if (!box.isVisible() || !box.isEnabled()) return;
+    Enter(box);
+    box.selectAll();
+    QTest::keyClick(&box, Qt::Key_Delete);
+    QTest::keyClicks(&box, QString::number(value));
+}
+
+}  // namespace
+
+void FillConnectDialog(QDialog& dialog, const DialogConnection& connection) {
+    dialog.activateWindow();
+    QApplication::processEvents();
+    auto& kind = Find<QComboBox>(dialog, "cmbDatabaseType");
+    kind.setCurrentIndex(connection.kind);
+    emit kind.activated(connection.kind);
+    if (connection.engine) {
+        auto& engine = Find<QComboBox>(dialog, "cmbDbEngine");
+        engine.setCurrentIndex(*connection.engine);
+        emit engine.activated(*connection.engine);
+    }
+    Retype(Find<QLineEdit>(dialog, "txtUserName"), connection.user);
+    Retype(Find<QLineEdit>(dialog, "txtPassword"), connection.password);
+    Retype(Find<QComboBox>(dialog, "cmbServerName"), connection.server);
+    Retype(Find<QSpinBox>(dialog, "txtPort"), connection.port);
+    Retype(Find<QComboBox>(dialog, "cmbDatabase"), connection.database);
+    auto& address = Find<QLineEdit>(dialog, "txtWebServiceURL");
+    if (address.isEnabled()) Retype(address, connection.webServiceUrl);
+}
+
+void ConnectDialog(QDialog& dialog, const DialogConnection& connection) {
+    FillConnectDialog(dialog, connection);
+    QTest::mouseClick(&Find<QPushButton>(dialog, "btnAccept"), Qt::LeftButton);
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -2,10 +2,12 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Dialogs.h"
+#include "QdDatabaseTypes.h"
 
 class QDialog;
 class QWidget;
@@ -14,8 +16,8 @@ class QWidget;
 // boxes and file dialogs answered on cue, and a way to act on a modal dialog.
 namespace apptest {
 
-// The test program's QApplication, made on first use (offscreen unless QT_QPA_PLATFORM
-// says otherwise). Call it before making any widget.
+// The test program's QApplication, made on first use by the program's own start-up
+// (offscreen unless QT_QPA_PLATFORM says otherwise). Call it before making any widget.
 void EnsureApplication();
 
 // One message box or file dialog as the program asked for it.
@@ -61,6 +63,25 @@ private:
 // `timeoutMs`, or the one that opened is still open `timeoutMs` after `action` ran, the
 // test fails and that dialog is rejected, so a broken test never hangs.
 void OnNextModal(std::function<void(QDialog&)> action, int timeoutMs = 20000);
+
+// One side of a transfer as a person enters it in the connection dialog.
+struct DialogConnection {
+    TQdDatabaseType kind = dtPostgreSql;
+    std::optional<TQdDatabaseEngineType> engine;  // none: the kind's default engine
+    std::string server;
+    int port = 0;
+    std::string database;  // the file path for SQLite and Firebird
+    std::string user;
+    std::string password;
+    std::string webServiceUrl;
+};
+
+// Fills the connection dialog (a TConnectionForm, found by its controls' names) as a
+// person would: picks the kind (so its defaults and layout apply), the engine, then types
+// every field the kind shows, in the dialog's order, each entered as by the Tab key.
+void FillConnectDialog(QDialog& dialog, const DialogConnection& connection);
+// FillConnectDialog, then a click on "&OK".
+void ConnectDialog(QDialog& dialog, const DialogConnection& connection);
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; false on time-out.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000);

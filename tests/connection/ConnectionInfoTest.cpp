@@ -155,6 +155,37 @@ TEST(ConnectionInfo, DefaultSchemaByKindKeepsASchemaAlreadySet)
     }
 }
 
+// A default schema is derived from the kind and the database, so it goes with them; a
+// schema the caller chose stays whatever changes.
+TEST(ConnectionInfo, ADefaultSchemaGoesWhenTheKindOrDatabaseChangesAChosenOneStays)
+{
+    TQdDbConnectionInfo info(false);
+    info.SetDbType(dtMySql);
+    info.SetDatabase("first");
+    info.SetDefaultSchema();
+    EXPECT_TRUE(info.SchemaIsDefault());
+    info.SetDatabase("first");  // the same database: nothing changes
+    EXPECT_EQ(info.Schema(), "first");
+    info.SetDatabase("second");
+    EXPECT_EQ(info.Schema(), "");
+    info.SetDefaultSchema();
+    EXPECT_EQ(info.Schema(), "second");
+
+    info.SetDbType(dtPostgreSql);
+    EXPECT_EQ(info.Schema(), "");
+    info.SetDefaultSchema();
+    TQdDbConnectionInfo copy(false);
+    copy.Assign(info);
+    copy.SetDbType(dtMySql);
+    EXPECT_EQ(copy.Schema(), "");
+
+    info.SetSchema("sales");
+    EXPECT_FALSE(info.SchemaIsDefault());
+    info.SetDbType(dtMySql);
+    info.SetDatabase("third");
+    EXPECT_EQ(info.Schema(), "sales");
+}
+
 TEST(ConnectionInfo, ConnectedOfTheWebServiceKindNeedsNoConnectionButTheFlag)
 {
     TQdDbConnectionInfo withDrivers(true);
