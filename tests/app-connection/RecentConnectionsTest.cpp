@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 
 #include "ConnectionDialogFixture.h"
@@ -177,6 +178,22 @@ TEST_F(RecentConnections, AForeignFileShowsNoEntriesAndIsReplacedByTheNextAttemp
         apptest::ConnectDialog(form, FileConnection(path));
     });
     EXPECT_EQ(SavedDatabases(), std::vector<std::string>{path});
+}
+
+// Not being remembered does not undo a connection: the failure is shown and the dialog
+// ends as the attempt left it, its list box showing the entries it holds.
+TEST_F(RecentConnections, AFileThatCannotBeWrittenIsToldAndTheConnectionStands) {
+    std::filesystem::create_directory(RecentConnectionsFileName());  // nothing can replace it
+    const std::string path = NewFile("kept.db");
+    const int result = Show([&](TConnectionForm&) {
+        apptest::ConnectDialog(form_, FileConnection(path));
+        EXPECT_EQ(RecentCaptions(), std::vector<std::string>{"\\" + path});
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(info_.Connected());
+    ASSERT_EQ(dialogs_.Errors().size(), 1u);
+    EXPECT_TRUE(dialogs_.Errors()[0].contains(QString::fromStdString(RecentConnectionsFileName())))
+        << dialogs_.Errors()[0].toStdString();
 }
 
 }  // namespace
