@@ -7,18 +7,6 @@
 #      and embedded Firebird files in memory, where the disk no longer hides or blurs the
 #      query's cost
 set -euo pipefail
-
 build=${1:?usage: run.sh <build dir> [benchmark options]}
 shift
-servers="$build/tests/support/tabulon_test_servers"
-bench="$build/bench/query_insert/tabulon_bench_query_insert"
-for program in "$servers" "$bench"; do
-  [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
-done
-
-state=$(mktemp -d "${TMPDIR:-/tmp}/tabulon-bench-servers-XXXXXX")
-trap '"$servers" stop "$state"; rm -rf "$state"' EXIT
-"$servers" start "$state"
-
-export TABULON_TEST_SERVERS="$state"
-"$bench" "$@"
+exec "$(dirname "$0")/../support/with-test-servers.sh" "$build" bench/query_insert/tabulon_bench_query_insert "$@"

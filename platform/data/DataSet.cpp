@@ -275,6 +275,12 @@ const TVariant& TDataSet::CurrentValue(int fieldIndex) const {
     return CurrentRecord()[static_cast<size_t>(fieldIndex)];
 }
 
+void TDataSet::ReadRecord(int index, std::vector<TVariant>& values) const {
+    if (index < 0 || index >= RecordCount())
+        throw EListError("Record index (" + std::to_string(index) + ") out of bounds");
+    packedrecord::Unpack(records_[static_cast<size_t>(index)], values);
+}
+
 const std::vector<TVariant>& TDataSet::CurrentRecord() const {
     if (decodedAt_ != current_) {
         packedrecord::Unpack(records_[static_cast<size_t>(current_)], decoded_);

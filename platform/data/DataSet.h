@@ -75,6 +75,10 @@ public:
 
     // Used by TField. The reference stays valid until the cursor moves or a record changes.
     const TVariant& CurrentValue(int fieldIndex) const;
+    // The stored values of record `index` (from 0, in RecNo order) into `values`, without
+    // moving the cursor or touching a pending change: for a view that shows many records
+    // at once. EListError outside 0..RecordCount-1.
+    void ReadRecord(int index, std::vector<TVariant>& values) const;
     void SetCurrentValue(int fieldIndex, TVariant&& value);
 
 protected:

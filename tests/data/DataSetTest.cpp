@@ -94,6 +94,22 @@ TEST_F(DataSetTest, WalksEveryRecordAndMovesByRecNo) {
     EXPECT_EQ(ds.RecNo(), 1);
 }
 
+TEST_F(DataSetTest, ReadRecordLeavesTheCursorAndAPendingChangeAlone) {
+    ds.SetRecNo(2);
+    ds.Edit();
+    ds.FieldByName("Name").SetAsString("changed");
+    std::vector<TVariant> values;
+    ds.ReadRecord(2, values);
+    EXPECT_EQ(values, Row(3, "c"));
+    ds.ReadRecord(1, values);
+    EXPECT_EQ(values, Row(2, "b")) << "the stored record, not the pending edit";
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(ds.FieldByName("Name").AsString(), "changed");
+    EXPECT_THROW(ds.ReadRecord(3, values), EListError);
+    EXPECT_THROW(ds.ReadRecord(-1, values), EListError);
+}
+
 TEST_F(DataSetTest, OpenTwiceFetchesOnceAndCloseClearsFieldsAndRecords) {
     ds.Open();
     EXPECT_EQ(ds.opens, 1);
