@@ -200,6 +200,7 @@ void TCompletionPopup::AfterTyping() {
         Close();
         return;
     }
+    FitHeight();
     SetPosition(position);
 }
 
@@ -212,11 +213,8 @@ bool TCompletionPopup::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Up:
         case Qt::Key_Down:
         case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            return false;  // the list moves its selection
-        case Qt::Key_Escape:
-            Close();
-            return true;
+        case Qt::Key_PageDown: return false;  // the list moves its selection
+        case Qt::Key_Escape: Close(); return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Tab:
@@ -226,8 +224,7 @@ bool TCompletionPopup::eventFilter(QObject* watched, QEvent* event) {
             }
             Close();
             break;
-        default:
-            break;
+        default: break;
     }
     // Everything else is typing: the editor takes it, and the list follows what it made.
     QApplication::sendEvent(editor_, key);

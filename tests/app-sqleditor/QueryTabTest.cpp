@@ -134,6 +134,31 @@ TEST_F(QueryTab, ResultPanelOpensWithTheFirstResult) {
     EXPECT_EQ(Grid(*shown.tab).model()->rowCount(), 2);
 }
 
+TEST_F(QueryTab, ControlsLetGoOfTheDatasetWhileTheWorkerHasIt) {
+    auto shown = ShowEditor(*info_);
+    TKorvexTabSheet& tab = *shown.tab;
+    ASSERT_TRUE(RunAndWait(tab, "SELECT id, name FROM Orders"));
+    auto* source = tab.findChild<TDataSource*>("FDataSource0");
+    ASSERT_TRUE(source->Enabled());
+    ASSERT_EQ(Grid(tab).model()->rowCount(), 2);
+
+    tab.Editor()->SetText("SELECT id FROM Orders WHERE id = 1");
+    tab.RunQuery();
+    // the worker closes and reopens the dataset: the grid and the navigator hold none of it
+    EXPECT_FALSE(source->Enabled());
+    EXPECT_EQ(source->DataSet(), nullptr);
+    EXPECT_EQ(Grid(tab).model()->rowCount(), 0);
+    EXPECT_EQ(Grid(tab).model()->columnCount(), 0);
+    const auto* navigator = tab.findChild<TDBNavigator*>("DBNavigator0");
+    for (const char* button : {"First", "Next", "Insert", "Refresh"})
+        EXPECT_FALSE(navigator->Button(button)->isEnabled()) << button;
+
+    ASSERT_TRUE(WaitIdle(tab));
+    EXPECT_TRUE(source->Enabled());
+    EXPECT_EQ(source->DataSet(), tab.GetDataset());
+    EXPECT_EQ(Grid(tab).model()->rowCount(), 1);
+}
+
 TEST_F(QueryTab, RunsTheSelectionOrElseTheWholeText) {
     auto shown = ShowEditor(*info_);
     TSqlEditor& editor = *shown.tab->Editor();
@@ -164,6 +189,16 @@ TEST_F(QueryTab, BlankTextShowsNoSqlCommandAndLeavesTheTabIdle) {
     ASSERT_TRUE(RunAndWait(*shown.tab, "SELECT name FROM Orders"));
     EXPECT_TRUE(dialogs_.shown.empty());
     EXPECT_EQ(Grid(*shown.tab).model()->rowCount(), 2);
+}
+
+TEST_F(QueryTab, ConnectionThatCannotOpenShowsItsErrorAlone) {
+    auto missing = testsupport::DescribeSqlite(database_.PathOf("missing.db"), deSqlDB);
+    auto shown = ShowEditor(*missing);
+    ASSERT_TRUE(RunAndWait(*shown.tab, "SELECT 1"));
+    EXPECT_TRUE(sqledtest::ShowsMessage(*shown.tab));
+    EXPECT_EQ(MemoColour(*shown.tab), kMaroon);
+    EXPECT_FALSE(MemoText(*shown.tab).contains("Commit")) << MemoText(*shown.tab).toStdString();
+    EXPECT_FALSE(shown.tab->HasWorker());
 }
 
 TEST_F(QueryTab, ExecuteWhileRunningAsksToStopAndAStoppedRunBlocksUntilItReports) {
