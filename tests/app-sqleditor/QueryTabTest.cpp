@@ -142,8 +142,7 @@ TEST_F(QueryTab, ControlsLetGoOfTheDatasetWhileTheWorkerHasIt) {
     ASSERT_TRUE(source->Enabled());
     ASSERT_EQ(Grid(tab).model()->rowCount(), 2);
 
-    tab.Editor()->SetText("SELECT id FROM Orders WHERE id = 1");
-    tab.RunQuery();
+    sqledtest::Start(tab, "SELECT id FROM Orders WHERE id = 1");
     // the worker closes and reopens the dataset: the grid and the navigator hold none of it
     EXPECT_FALSE(source->Enabled());
     EXPECT_EQ(source->DataSet(), nullptr);
@@ -204,10 +203,7 @@ TEST_F(QueryTab, ConnectionThatCannotOpenShowsItsErrorAlone) {
 TEST_F(QueryTab, ExecuteWhileRunningAsksToStopAndAStoppedRunBlocksUntilItReports) {
     auto shown = ShowEditor(*info_);
     TKorvexTabSheet& tab = *shown.tab;
-    tab.Editor()->SetText("SELECT name FROM Orders");
-    tab.RunQuery();
-    // the completion is delivered on the GUI thread, so the run lasts until events are processed
-    QPointer<TSqlExecThread> worker = tab.ExecThread();
+    QPointer<TSqlExecThread> worker = sqledtest::Start(tab, "SELECT name FROM Orders");
     ASSERT_NE(worker, nullptr);
 
     dialogs_.confirmAnswers = {false};
@@ -241,9 +237,7 @@ TEST_F(QueryTab, ExecuteWhileRunningAsksToStopAndAStoppedRunBlocksUntilItReports
 TEST_F(QueryTab, YesAfterTheRunEndedDuringTheQuestionStopsNothing) {
     auto shown = ShowEditor(*info_);
     TKorvexTabSheet& tab = *shown.tab;
-    tab.Editor()->SetText("SELECT name FROM Orders");
-    tab.RunQuery();
-    QPointer<TSqlExecThread> worker = tab.ExecThread();
+    QPointer<TSqlExecThread> worker = sqledtest::Start(tab, "SELECT name FROM Orders");
 
     // while the question is open the statement finishes and its worker is freed
     dialogs_.onShown = [&](const apptest::ShownDialog&) { ASSERT_TRUE(WaitIdle(tab)); };
@@ -287,8 +281,7 @@ TEST_F(QueryTab, MemoColumnShowsItsTextInTheGrid) {
 TEST_F(QueryTab, ClosingThePageControlWhileRunningKeepsTheTabUntilItsCompletion) {
     auto shown = ShowEditor(*info_);
     QPointer<TKorvexTabSheet> tab = shown.tab;
-    tab->Editor()->SetText("SELECT name FROM Orders");
-    tab->RunQuery();
+    sqledtest::Start(*tab, "SELECT name FROM Orders");
     EXPECT_TRUE(shown.pageControl->IsExecuting());
     EXPECT_TRUE(StatementRunsOn(*info_));
 
@@ -307,8 +300,7 @@ TEST_F(QueryTab, SqliteColumnsAreNotReadWhileAStatementRunsOnTheSharedDescriptio
     auto shown = ShowEditor(*info_);
     shown.pageControl->TableNames().Add("Orders");
     TKorvexTabSheet& tab = *shown.tab;
-    tab.Editor()->SetText("SELECT name FROM Orders o");
-    tab.RunQuery();
+    sqledtest::Start(tab, "SELECT name FROM Orders o");
 
     // typing "o." asks for the columns of Orders: refused with a message, not read
     tab.Editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);

@@ -33,9 +33,14 @@ bool WaitIdle(TKorvexTabSheet& tab, int timeoutMs) {
     return idle;
 }
 
-bool RunAndWait(TKorvexTabSheet& tab, const std::string& sql, int timeoutMs) {
+TSqlExecThread* Start(TKorvexTabSheet& tab, const std::string& sql) {
     tab.Editor()->SetText(sql);
     tab.RunQuery();
+    return tab.ExecThread();
+}
+
+bool RunAndWait(TKorvexTabSheet& tab, const std::string& sql, int timeoutMs) {
+    Start(tab, sql);
     return WaitIdle(tab, timeoutMs);
 }
 

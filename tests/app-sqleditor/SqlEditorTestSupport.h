@@ -25,6 +25,9 @@ ShownEditor ShowEditor(TQdDbConnectionInfo& info);
 // Waits until the tab has no worker (its completion handled) and the worker objects are
 // freed; false on time-out.
 bool WaitIdle(TKorvexTabSheet& tab, int timeoutMs = 60000);
+// Puts `sql` in the editor and runs it; the worker it started, if any. The run lasts at
+// least until events are processed: the completion is delivered on the GUI thread.
+TSqlExecThread* Start(TKorvexTabSheet& tab, const std::string& sql);
 // Puts `sql` in the editor, runs it and waits as WaitIdle does.
 bool RunAndWait(TKorvexTabSheet& tab, const std::string& sql, int timeoutMs = 60000);
 // Deletes the worker objects whose completion has been handled (their deleteLater).

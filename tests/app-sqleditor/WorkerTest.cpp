@@ -250,8 +250,7 @@ TEST_P(TabOnServer, StoppedLongStatementStillReportsAndLeavesTheTabUsable) {
     TKorvexTabSheet& tab = *shown.tab;
     QElapsedTimer elapsed;
     elapsed.start();
-    tab.Editor()->SetText(GetParam().longStatement);
-    tab.RunQuery();
+    sqledtest::Start(tab, GetParam().longStatement);
 
     dialogs_.confirmAnswers = {true};
     tab.RunQuery();
