@@ -20,6 +20,7 @@ namespace {
 
 struct Measured {
     double seconds = 0;
+    double cpuSeconds = 0;  // of the whole process: both threads of the tab
     int64_t residentBefore = 0;
     int64_t residentAfter = 0;
     int rows = 0;
@@ -45,7 +46,9 @@ Measured QueryAlone(const BenchTarget& target) {
     measured.residentBefore = ResidentBytes();
     const Stopwatch stopwatch;
     OpenAsTheWorkerDoes(query, GridSelect());
-    measured.seconds = stopwatch.Elapsed().seconds;
+    const LoopTiming timing = stopwatch.Elapsed();
+    measured.seconds = timing.seconds;
+    measured.cpuSeconds = timing.cpuSeconds;
     measured.residentAfter = ResidentBytes();
     measured.rows = query.RecordCount();
     return measured;
@@ -84,7 +87,9 @@ Measured ThroughTheTab(const BenchTarget& target) {
     tab.RunQuery();
     WaitForIdle(tab);
     grid->viewport()->repaint();
-    measured.seconds = stopwatch.Elapsed().seconds;
+    const LoopTiming timing = stopwatch.Elapsed();
+    measured.seconds = timing.seconds;
+    measured.cpuSeconds = timing.cpuSeconds;
     measured.residentAfter = ResidentBytes();
     measured.rows = grid->model()->rowCount();
     return measured;
@@ -97,6 +102,7 @@ int RunGridChild(const std::string& mode, const BenchTarget& target, const std::
     try {
         const Measured measured = mode == "tab" ? ThroughTheTab(target) : QueryAlone(target);
         result.Set("seconds", std::to_string(measured.seconds));
+        result.Set("cpu_seconds", std::to_string(measured.cpuSeconds));
         result.Set("resident_before", std::to_string(measured.residentBefore));
         result.Set("resident_after", std::to_string(measured.residentAfter));
         result.Set("rows", std::to_string(measured.rows));

@@ -6,7 +6,8 @@
 // alone as the worker opens it; each measured in a process of its own, R rounds
 // interleaved (default 3). Judged: the median time at most 1.2 times the query's, the
 // median memory growth at most 1.3 times the query's. The time through the tab includes
-// the worker's 300 ms pause before every statement; the ratio without it is shown too.
+// the worker's 300 ms pause before every statement; the ratio without it is shown too, and
+// the ratio of the CPU time the two processes spent, which a busy machine blurs less.
 //
 // The completion: the median of N openings (default 50) of the popup with 10,000 table
 // names and a 10,000-line text, judged against 50 ms.
@@ -88,6 +89,7 @@ Options ParseOptions(int argc, char** argv) {
 
 struct ChildResult {
     double seconds = 0;
+    double cpuSeconds = 0;
     int64_t growth = 0;
     long long rows = 0;
 };
@@ -102,6 +104,7 @@ ChildResult RunChildMeasurement(const std::string& mode, const std::string& kind
     if (usage.exitCode != 0) throw std::runtime_error(mode + " ended with " + std::to_string(usage.exitCode));
     ChildResult child;
     child.seconds = std::stod(result.Get("seconds").value_or("0"));
+    child.cpuSeconds = std::stod(result.Get("cpu_seconds").value_or("0"));
     child.growth = std::stoll(result.Get("resident_after").value_or("0")) -
                    std::stoll(result.Get("resident_before").value_or("0"));
     child.rows = std::stoll(result.Get("rows").value_or("0"));
@@ -111,7 +114,7 @@ ChildResult RunChildMeasurement(const std::string& mode, const std::string& kind
 bool RunGrid(const std::string& kind, const Options& options) {
     const BenchTarget target = MakeTarget(kind, options.scratch, "sqleditor_grid");
     CreateGridRows(target, options.rows);
-    std::vector<double> query, tab, memoryRatios, timeRatios, timeRatiosWithoutPause;
+    std::vector<double> query, tab, memoryRatios, timeRatios, timeRatiosWithoutPause, cpuRatios;
     std::vector<double> queryGrowth, tabGrowth;
     for (int round = 0; round < options.rounds; ++round) {
         // the order alternates, so that neither side always meets a warmer server
@@ -131,15 +134,16 @@ bool RunGrid(const std::string& kind, const Options& options) {
         tabGrowth.push_back(static_cast<double>(b.growth));
         timeRatios.push_back(b.seconds / a.seconds);
         timeRatiosWithoutPause.push_back((b.seconds - kWorkerPauseSeconds) / a.seconds);
+        cpuRatios.push_back(b.cpuSeconds / a.cpuSeconds);
         memoryRatios.push_back(static_cast<double>(b.growth) / static_cast<double>(a.growth));
     }
     const double timeRatio = Median(timeRatios);
     const double memoryRatio = Median(memoryRatios);
-    std::printf("%-11s %9s %9s %9s %7s %7s %-4s | %10s %10s %7s %-4s\n", target.label.c_str(),
+    std::printf("%-11s %9s %9s %9s %7s %7s %-4s | %7s | %10s %10s %7s %-4s\n", target.label.c_str(),
                 Fixed(Median(query), 3).c_str(), Fixed(Median(tab), 3).c_str(),
                 Fixed(Median(tab) - kWorkerPauseSeconds, 3).c_str(), Fixed(timeRatio, 3).c_str(),
                 Fixed(Median(timeRatiosWithoutPause), 3).c_str(), timeRatio <= kAllowedTime ? "yes" : "NO",
-                Mebibytes(static_cast<int64_t>(Median(queryGrowth))).c_str(),
+                Fixed(Median(cpuRatios), 3).c_str(), Mebibytes(static_cast<int64_t>(Median(queryGrowth))).c_str(),
                 Mebibytes(static_cast<int64_t>(Median(tabGrowth))).c_str(), Fixed(memoryRatio, 3).c_str(),
                 memoryRatio <= kAllowedMemory ? "yes" : "NO");
     std::fflush(stdout);
@@ -169,8 +173,8 @@ int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     bool met = true;
     std::printf("Grid: SELECT of %lld rows x 6 mixed columns; median of %d rounds\n", options.rows, options.rounds);
-    std::printf("%-11s %9s %9s %9s %7s %7s %-4s | %10s %10s %7s %-4s\n", "kind", "query s", "tab s", "-pause s",
-                "ratio", "-pause", "<=1.2", "query RSS+", "tab RSS+", "ratio", "<=1.3");
+    std::printf("%-11s %9s %9s %9s %7s %7s %-4s | %7s | %10s %10s %7s %-4s\n", "kind", "query s", "tab s", "-pause s",
+                "ratio", "-pause", "<=1.2", "CPU", "query RSS+", "tab RSS+", "ratio", "<=1.3");
     for (const std::string& kind : options.kinds) {
         try {
             met = RunGrid(kind, options) && met;
