@@ -148,6 +148,8 @@ struct TQdServerKind {
         bool namesPrimaryKey = false;       // CONSTRAINT <table>_PK before PRIMARY KEY
         bool primaryKeyAfterTable = false;  // closes the table, then ALTER TABLE ONLY ... PRIMARY KEY
         TQdForeignKeyForm foreignKeys = TQdForeignKeyForm::AlterTable;
+        // CREATE TABLE accepts a foreign key to a table that is not made yet.
+        bool keysMayNameLaterTables = false;
         std::string_view scriptEnd = {};  // after the closing parenthesis
 
         TQdTextType text = {};

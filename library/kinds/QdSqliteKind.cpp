@@ -20,6 +20,7 @@ extern const TQdServerKind kQdSqliteKind = {
             .tableQuotes = kDoubleQuotes,
             .commaBeforeConstraints = true,
             .foreignKeys = TQdForeignKeyForm::Plain,
+            .keysMayNameLaterTables = true,
             // SQLite does not limit what the type holds; a length beyond this is a
             // catalogue's mark for unbounded text (MySQL's LONGTEXT, for one).
             .text = {"varchar", 10485760, false},

@@ -93,6 +93,62 @@ std::string FieldNameInSql(TQdDatabaseType kind, const TQdFieldInfo& field)
     return ModelNameInSql(kind, field.GetQuotedFieldName(kind), field.FieldName);
 }
 
+// One foreign key as the script writes it: the constraint name (where the kind names
+// it), the local columns and "<referenced table>(<its columns>)".
+struct ForeignKeyText {
+    std::string referencedTable;
+    std::string constraint;
+    std::string columns;
+    std::string reference;
+};
+
+std::vector<ForeignKeyText> ForeignKeyTexts(TQdDatabaseType kind, const TQdTableInfo& table)
+{
+    const TQdForeignKeyForm form = ServerKindOf(kind).cloner.foreignKeys;
+    const std::vector<ForeignKey> foreignKeys = GroupForeignKeys(table.ImportedKeys());
+    const std::vector<std::string> constraintNames = ForeignKeyNames(table.Tablename(), foreignKeys);
+    std::vector<ForeignKeyText> texts;
+    for (std::size_t k = 0; k < foreignKeys.size(); ++k) {
+        const ForeignKey& key = foreignKeys[k];
+        std::vector<std::string> columns;
+        std::vector<std::string> referenced;
+        for (const TQdImportedKeyInfo* pair : key.pairs) {
+            switch (form) {
+            case TQdForeignKeyForm::AlterTable:
+                columns.push_back(QuoteIdentifier(kind, pair->ColumnName));
+                referenced.push_back(QuoteIdentifier(kind, pair->ForeignColumnName));
+                break;
+            case TQdForeignKeyForm::Constraint:
+                columns.push_back(ModelNameInSql(kind, pair->GetQuotedColumnName(kind), pair->ColumnName));
+                referenced.push_back(
+                    ModelNameInSql(kind, pair->GetQuotedForeignColumnName(kind), pair->ForeignColumnName));
+                break;
+            case TQdForeignKeyForm::Plain:
+                columns.push_back(ModelNameInSql(kind, pair->GetQuotedColumnName(kind), pair->ColumnName));
+                referenced.push_back(NameInSql(kind, pair->ForeignColumnName));
+                break;
+            }
+        }
+        texts.push_back({key.referencedTable, QuoteIdentifier(kind, FitConstraintName(kind, constraintNames[k])),
+                         Joined(columns, ","),
+                         NameInSql(kind, key.referencedTable) + "(" + Joined(referenced, ",") + ")"});
+    }
+    return texts;
+}
+
+// The statement that adds one key to a table that exists; the kinds whose scripts add
+// their keys after the table write it so there too.
+std::string AlterTableAddKey(const TQdDatabaseCloner& cloner, const std::string& tableName, const ForeignKeyText& key)
+{
+    const TQdDatabaseType kind = cloner.DbInfo().DbType();
+    const TQdServerKind::Cloner& rules = ServerKindOf(kind).cloner;
+    if (rules.foreignKeys == TQdForeignKeyForm::AlterTable)
+        return " ALTER TABLE " + NameInSql(kind, tableName) + " ADD FOREIGN KEY (" + key.columns + ") " +
+               " REFERENCES " + key.reference + ";";
+    return "ALTER TABLE " + cloner.WrapIdentifier(tableName) + " ADD CONSTRAINT " + key.constraint + " FOREIGN KEY (" +
+           key.columns + ") " + " REFERENCES " + key.reference + std::string(rules.scriptEnd);
+}
+
 const char kCreateProperty[] = "CreateNewDatabase";
 
 bool IsCreateLine(const std::string& line)
@@ -145,8 +201,8 @@ std::string TQdDatabaseCloner::WrapIdentifier(const std::string& name) const
     return cloner.tableQuotes ? textscan::Quoted(name, *cloner.tableQuotes) : std::string();
 }
 
-std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool createConstraints,
-                                              bool translateTypes) const
+std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool createConstraints, bool translateTypes,
+                                              const TQdCreatedLater& createdLater) const
 {
     const TQdDatabaseType kind = dbInfo_->DbType();
     const TQdServerKind::Cloner& rules = ServerKindOf(kind).cloner;
@@ -192,54 +248,44 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
         }
     }
 
-    if (createConstraints) {
-        const std::vector<ForeignKey> foreignKeys = GroupForeignKeys(table.ImportedKeys());
-        const std::vector<std::string> constraintNames = ForeignKeyNames(tableName, foreignKeys);
-        for (std::size_t k = 0; k < foreignKeys.size(); ++k) {
-            const ForeignKey& key = foreignKeys[k];
-            std::vector<std::string> columns;
-            std::vector<std::string> referenced;
-            for (const TQdImportedKeyInfo* pair : key.pairs) {
-                switch (rules.foreignKeys) {
-                case TQdForeignKeyForm::AlterTable:
-                    columns.push_back(QuoteIdentifier(kind, pair->ColumnName));
-                    referenced.push_back(QuoteIdentifier(kind, pair->ForeignColumnName));
-                    break;
-                case TQdForeignKeyForm::Constraint:
-                    columns.push_back(ModelNameInSql(kind, pair->GetQuotedColumnName(kind), pair->ColumnName));
-                    referenced.push_back(
-                        ModelNameInSql(kind, pair->GetQuotedForeignColumnName(kind), pair->ForeignColumnName));
-                    break;
-                case TQdForeignKeyForm::Plain:
-                    columns.push_back(ModelNameInSql(kind, pair->GetQuotedColumnName(kind), pair->ColumnName));
-                    referenced.push_back(NameInSql(kind, pair->ForeignColumnName));
-                    break;
-                }
+    if (createConstraints)
+        for (const ForeignKeyText& key : ForeignKeyTexts(kind, table))
+            if (!AddedLater(key.referencedTable, createdLater)) {
+                if (rules.commaBeforeConstraints)
+                    s += ",";
+                if (rules.foreignKeys == TQdForeignKeyForm::Constraint)
+                    s += " CONSTRAINT " + key.constraint + " FOREIGN KEY (" + key.columns + ") " + " REFERENCES " +
+                         key.reference + " ";
+                else if (rules.foreignKeys == TQdForeignKeyForm::Plain)
+                    s += " FOREIGN KEY(" + key.columns + ") REFERENCES " + key.reference;
+                else
+                    s += kLineBreak + AlterTableAddKey(*this, tableName, key);
             }
-            const std::string referencedTable = NameInSql(kind, key.referencedTable);
-
-            if (rules.commaBeforeConstraints)
-                s += ",";
-            if (rules.foreignKeys == TQdForeignKeyForm::Constraint)
-                s += " CONSTRAINT " + QuoteIdentifier(kind, FitConstraintName(kind, constraintNames[k])) +
-                     " FOREIGN KEY (" + Joined(columns, ",") + ") " + " REFERENCES " + referencedTable + "(" +
-                     Joined(referenced, ",") + ") ";
-            else if (rules.foreignKeys == TQdForeignKeyForm::Plain)
-                s += " FOREIGN KEY(" + Joined(columns, ",") + ") REFERENCES " + referencedTable + "(" +
-                     Joined(referenced, ",") + ")";
-            else
-                s += kLineBreak + std::string(" ALTER TABLE ") + NameInSql(kind, tableName) + " ADD FOREIGN KEY (" +
-                     Joined(columns, ",") + ") " + " REFERENCES " + referencedTable + "(" + Joined(referenced, ",") +
-                     ");";
-        }
-    }
 
     if (!rules.primaryKeyAfterTable)
         s += ")";
     return s + std::string(rules.scriptEnd);
 }
 
-void TQdDatabaseCloner::CloneTable(const TQdTableInfo& table, bool createConstraints, bool translateTypes)
+std::vector<std::string> TQdDatabaseCloner::LaterForeignKeys(const TQdTableInfo& table,
+                                                            const TQdCreatedLater& createdLater) const
+{
+    const TQdDatabaseType kind = dbInfo_->DbType();
+    std::vector<std::string> statements;
+    for (const ForeignKeyText& key : ForeignKeyTexts(kind, table))
+        if (AddedLater(key.referencedTable, createdLater))
+            statements.push_back(AlterTableAddKey(*this, table.Tablename(), key));
+    return statements;
+}
+
+bool TQdDatabaseCloner::AddedLater(const std::string& referencedTable, const TQdCreatedLater& createdLater) const
+{
+    return createdLater && !ServerKindOf(dbInfo_->DbType()).cloner.keysMayNameLaterTables &&
+           createdLater(referencedTable);
+}
+
+void TQdDatabaseCloner::CloneTable(const TQdTableInfo& table, bool createConstraints, bool translateTypes,
+                                   const TQdCreatedLater& createdLater)
 {
     const TQdDatabaseType kind = dbInfo_->DbType();
     if (!IsKnownKind(kind))
@@ -247,7 +293,7 @@ void TQdDatabaseCloner::CloneTable(const TQdTableInfo& table, bool createConstra
                              std::to_string(static_cast<int>(kind)));
     if (!ServerKindOf(kind).cloner.makesTables)
         throw EDatabaseError("Tables cannot be created on a web-service destination");
-    ExecuteSql(GenerateScript(table, createConstraints, translateTypes), *dbInfo_);
+    ExecuteSql(GenerateScript(table, createConstraints, translateTypes, createdLater), *dbInfo_);
 }
 
 void TQdDatabaseCloner::CreateDatabase()

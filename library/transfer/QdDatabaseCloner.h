@@ -1,11 +1,20 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "QdDatabaseTypes.h"
 #include "data/FieldType.h"
 
 class TQdDbConnectionInfo;
 class TQdTableInfo;
+
+// Whether a table is still to be created, later in the same run. A clone of several
+// tables creates them one after another, and tables that reference each other in a cycle
+// cannot all come after the tables they reference: such a foreign key cannot be part of
+// its table's CREATE TABLE where the server checks the referenced table there, and is
+// added once the referenced table exists (TQdDatabaseCloner::LaterForeignKeys).
+using TQdCreatedLater = std::function<bool(const std::string& tableName)>;
 
 // Creates tables, and missing databases, on a destination connection: the CREATE TABLE
 // text of a table description in the destination's dialect (types from
@@ -34,12 +43,21 @@ public:
 
     // The CREATE TABLE text for `table`; PostgreSQL's holds the key and foreign keys as
     // ALTER TABLE statements after it, each ended by ";" and a line break. With
-    // `translateTypes` false the columns keep their source type names. Changes nothing.
-    std::string GenerateScript(const TQdTableInfo& table, bool createConstraints, bool translateTypes) const;
+    // `translateTypes` false the columns keep their source type names. Foreign keys to
+    // tables `createdLater` names are left out where LaterForeignKeys adds them. Changes
+    // nothing.
+    std::string GenerateScript(const TQdTableInfo& table, bool createConstraints, bool translateTypes,
+                               const TQdCreatedLater& createdLater = {}) const;
+
+    // The statements, one per foreign key, that add the keys GenerateScript left out for
+    // tables `createdLater` names, to be run once those tables exist. None on kinds whose
+    // CREATE TABLE may name a table that does not exist yet (SQLite).
+    std::vector<std::string> LaterForeignKeys(const TQdTableInfo& table, const TQdCreatedLater& createdLater) const;
 
     // Runs GenerateScript's text on the destination; the server's error passes on.
     // Raises EDatabaseError for a web-service destination, where no table can be made.
-    void CloneTable(const TQdTableInfo& table, bool createConstraints, bool translateTypes);
+    void CloneTable(const TQdTableInfo& table, bool createConstraints, bool translateTypes,
+                    const TQdCreatedLater& createdLater = {});
 
     // Creates DatabaseName on the destination server unless it exists (SQL Server,
     // MySQL and PostgreSQL, which then leave the description on it; Firebird creates the
@@ -52,6 +70,8 @@ public:
     void Rollback();
 
 private:
+    // Whether the key must wait until its referenced table exists.
+    bool AddedLater(const std::string& referencedTable, const TQdCreatedLater& createdLater) const;
     void CreateDatabaseOnServer();
     // The database file the description names in Database, made by the driver on connecting.
     void CreateDatabaseFile();

@@ -94,6 +94,33 @@ TEST_P(CloneToServer, GoesOnWithTheNextTableAfterAFailedCreate)
     EXPECT_THAT(names, ::testing::UnorderedElementsAre("Children", "Parents"));
 }
 
+// Two tables that reference each other: the first one's key waits for the second table,
+// and both keys hold afterwards.
+TEST_P(CloneToServer, CreatesEveryKeyOfTablesThatReferenceEachOther)
+{
+    TQdTableInfos models;
+    const TQdTableInfo& people = clonermodels::AddTable(
+        models, "People", {{"Id", ftInteger, 0, true, true}, {"TeamId", ftInteger}}, {{"TeamId", "Teams", "Id"}});
+    const TQdTableInfo& teams = clonermodels::AddTable(
+        models, "Teams", {{"Id", ftInteger, 0, true, true}, {"LeaderId", ftInteger}}, {{"LeaderId", "People", "Id"}});
+
+    const auto info = clonertest::ConnectNewDatabase(GetParam(), "cycle");
+    TQdDatabaseCloner cloner(*info, "");
+    const TQdCreatedLater teamsLater = [](const std::string& name) { return name == "Teams"; };
+    cloner.CloneTable(people, true, true, teamsLater);
+    cloner.CloneTable(teams, true, true, [](const std::string&) { return false; });
+    for (const std::string& statement : cloner.LaterForeignKeys(people, teamsLater))
+        ExecuteSql(statement, *info);
+
+    const TQdDatabaseType kind = info->DbType();
+    const auto q = [kind](const std::string& name) { return QuoteIdentifier(kind, name); };
+    EXPECT_ANY_THROW(ExecuteSql("INSERT INTO " + q("People") + " (" + q("Id") + "," + q("TeamId") + ") VALUES (1, 7)",
+                                *info));
+    cloner.Rollback();
+    EXPECT_ANY_THROW(ExecuteSql("INSERT INTO " + q("Teams") + " (" + q("Id") + "," + q("LeaderId") + ") VALUES (1, 7)",
+                                *info));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, CloneToServer, ::testing::ValuesIn(clonertest::kServerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

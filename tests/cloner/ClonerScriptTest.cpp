@@ -216,6 +216,41 @@ TEST_F(ClonerScript, NamesForeignKeysAfterTheirOwnTable)
     EXPECT_NE(script.find("[fk_moves_places_2] FOREIGN KEY ([dst])"), std::string::npos) << script;
 }
 
+// Tables that reference each other: the key to a table created later in the run leaves
+// the CREATE TABLE and comes back as a statement of its own, named as it would have been.
+TEST_F(ClonerScript, LeavesKeysToTablesCreatedLaterForAStatementOfTheirOwn)
+{
+    const TQdTableInfo& people = AddTable(tables_, "people", {{"id", ftInteger, 0, true, true}, {"team_id", ftInteger}},
+                                          {{"team_id", "teams", "id"}, {"id", "people", "id"}});
+    const TQdCreatedLater teamsLater = [](const std::string& name) { return name == "teams"; };
+    const struct {
+        TQdDatabaseType kind;
+        const char* laterKey;
+    } cases[] = {
+        {dtMsSql, "ALTER TABLE [people] ADD CONSTRAINT [fk_people_teams] FOREIGN KEY ([team_id])  REFERENCES "
+                  "teams([id])"},
+        {dtMySql, "ALTER TABLE `people` ADD CONSTRAINT `fk_people_teams` FOREIGN KEY (team_id)  REFERENCES "
+                  "teams(`id`);"},
+        {dtFirebirdd, "ALTER TABLE \"people\" ADD CONSTRAINT \"fk_people_teams\" FOREIGN KEY (\"team_id\")  "
+                      "REFERENCES \"teams\"(\"id\")"},
+        {dtPostgreSql, " ALTER TABLE people ADD FOREIGN KEY (\"team_id\")  REFERENCES teams(\"id\");"},
+    };
+    for (const auto& c : cases) {
+        info_.SetDbType(c.kind);
+        const std::string script = cloner_.GenerateScript(people, true, true, teamsLater);
+        EXPECT_EQ(script.find("teams"), std::string::npos) << script;
+        EXPECT_NE(script.find("REFERENCES"), std::string::npos) << script;  // its key to itself stays
+        EXPECT_EQ(cloner_.LaterForeignKeys(people, teamsLater), std::vector<std::string>{c.laterKey});
+        // With nothing created later the script is the one every single table gets.
+        EXPECT_EQ(cloner_.GenerateScript(people, true, true, [](const std::string&) { return false; }),
+                  Script(c.kind, people));
+    }
+    // SQLite accepts a key to a table that does not exist yet, so nothing is left out.
+    info_.SetDbType(dtSQLite);
+    EXPECT_EQ(cloner_.GenerateScript(people, true, true, teamsLater), Script(dtSQLite, people));
+    EXPECT_TRUE(cloner_.LaterForeignKeys(people, teamsLater).empty());
+}
+
 TEST(FitConstraintName, CutsLongNamesToTheKindsLimitAndKeepsThemApart)
 {
     const std::string suppliers = "fk_PURCHASE_ORDER_LINE_ITEMS_SUPPLIERS";
