@@ -1,0 +1,178 @@
+// tabulon_bench_window_copy [--rows N] [--rounds R] [--scratch DIR]
+//
+// The same single-table copy of N rows (default 100,000) run from the main window (its
+// progress callback processing the window's messages, offscreen) and through the importer
+// alone, SQLite -> PostgreSQL and PostgreSQL -> MariaDB, ticked ("Apply Destination
+// Updates for each row") and unticked. Each round runs both, alternating which goes first;
+// the ratio judged is the median of the rounds' own ratios. Target: the window's run takes
+// at most 1.05 x the importer's time.
+//
+// The servers come from TABULON_TEST_SERVERS (run.sh starts them).
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "BenchSql.h"
+#include "BenchTargets.h"
+#include "QdDataImporter.h"
+#include "QdDbConnectionInfo.h"
+#include "QdTableInfo.h"
+#include "RoundStatistics.h"
+#include "Startup.h"
+#include "Stopwatch.h"
+#include "WindowDriver.h"
+
+namespace {
+
+const char kTable[] = "CopyRows";
+const char* const kColumns[] = {"Id", "Name", "Amount", "Ratio", "Note"};
+
+struct Options {
+    int rows = 100000;
+    int rounds = 3;
+    std::string scratch;
+};
+
+Options Parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name == "--rows")
+            options.rows = std::atoi(argv[i + 1]);
+        else if (name == "--rounds")
+            options.rounds = std::atoi(argv[i + 1]);
+        else if (name == "--scratch")
+            options.scratch = argv[i + 1];
+    }
+    return options;
+}
+
+std::string Q(const BenchTarget& target, const std::string& name) { return QuoteIdentifier(target.kind, name); }
+
+void CreateTable(const BenchTarget& target, int rows) {
+    const std::string t = Q(target, kTable);
+    std::vector<std::string> statements = {"CREATE TABLE " + t + " (" + Q(target, "Id") +
+                                           " INTEGER NOT NULL PRIMARY KEY, " + Q(target, "Name") + " VARCHAR(40), " +
+                                           Q(target, "Amount") + " INTEGER, " + Q(target, "Ratio") +
+                                           " DOUBLE PRECISION, " + Q(target, "Note") + " VARCHAR(80))"};
+    if (rows > 0) {
+        const std::string n = std::to_string(rows);
+        if (target.kind == dtSQLite)
+            statements.push_back("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
+                                 ") INSERT INTO " + t +
+                                 " SELECT i, 'name ' || i, i * 7, i / 3.0, "
+                                 "'a note of some length for row ' || i FROM n");
+        else
+            statements.push_back("INSERT INTO " + t +
+                                 " SELECT i, 'name ' || i, i * 7, i / 3.0, "
+                                 "'a note of some length for row ' || i FROM generate_series(1, " +
+                                 n + ") AS s(i)");
+    }
+    RunStatements(target, statements);
+}
+
+// The importer alone, on connected descriptions, building the source model in the run as
+// the window does (the window loaded the destination's model when its table was chosen).
+double ImporterOnce(TQdDbConnectionInfo& source, TQdDbConnectionInfo& destination, bool applyEachRow) {
+    TQdTableInfos destinations(nullptr, &destination);
+    TQdTableInfo& destinationTable = destinations.AddTable(destination.Schema(), kTable, false);
+    const Stopwatch stopwatch;
+    TQdTableInfos sources(nullptr, &source);
+    TQdTableInfo& sourceTable = sources.AddTable(source.Schema(), kTable, false);
+    TQdDataImporter importer(&source, &destination, "");
+    importer.SetSourceTable(&sourceTable);
+    importer.SetDestinationTable(&destinationTable);
+    for (const char* column : kColumns) {
+        auto map = std::make_unique<TQdFieldMap>();
+        map->SourceField = map->DestinationField = column;
+        importer.AddMapping(std::move(map));
+    }
+    importer.Execute(applyEachRow);
+    if (!importer.ErrorRows().IsEmpty()) throw std::runtime_error("the importer's run had errors");
+    return stopwatch.Elapsed().seconds;
+}
+
+struct Pair {
+    const char* label;
+    BenchTarget source;
+    BenchTarget destination;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+    const Options options = Parse(argc, argv);
+    if (std::getenv("TABULON_TEST_SERVERS") == nullptr) {
+        std::cerr << "TABULON_TEST_SERVERS is not set: start the benchmark with bench/window_copy/run.sh\n";
+        return 2;
+    }
+    const std::unique_ptr<QApplication> application = StartApplication(argc, argv);
+    std::printf("window copy benchmark: %d rows, %d rounds, offscreen\n", options.rows, options.rounds);
+
+    const BenchTarget sqliteSource = MakeTarget("sqlite", options.scratch, "windowsrc");
+    const BenchTarget postgresSource = MakeTarget("postgresql", options.scratch, "windowsrc");
+    const std::vector<Pair> pairs = {
+        {"SQLite -> PostgreSQL", sqliteSource, MakeTarget("postgresql", options.scratch, "windowdst")},
+        {"PostgreSQL -> MariaDB", postgresSource, MakeTarget("mariadb", options.scratch, "windowdst")},
+    };
+    for (const BenchTarget* source : {&sqliteSource, &postgresSource}) CreateTable(*source, options.rows);
+
+    bool allMet = true;
+    std::printf("%-24s %-9s %12s %12s %8s %s\n", "pair", "mode", "window s", "importer s", "ratio", "<= 1.05");
+    for (const Pair& pair : pairs) {
+        CreateTable(pair.destination, 0);
+        WindowDriver window(pair.destination, pair.source);
+        TQdDbConnectionInfo source(true);
+        TQdDbConnectionInfo destination(true);
+        DescribeTarget(source, pair.source, deSqlDB);
+        DescribeTarget(destination, pair.destination, deSqlDB);
+        source.Open();
+        destination.Open();
+        // DELETE, not TRUNCATE: the sessions that read the table hold locks TRUNCATE waits for.
+        const std::string empty = "DELETE FROM " + Q(pair.destination, kTable);
+        // One untimed run of each first: the report form's first showing and the servers'
+        // first sight of the table are no part of what is compared.
+        {
+            QString header;
+            RunStatements(pair.destination, {empty});
+            window.CopyOnce(false, header);
+            RunStatements(pair.destination, {empty});
+            ImporterOnce(source, destination, false);
+        }
+        for (const bool ticked : {true, false}) {
+            std::vector<double> windowTimes, importerTimes, ratios;
+            for (int round = 0; round < options.rounds; ++round) {
+                double windowTime = 0, importerTime = 0;
+                for (int turn = 0; turn < 2; ++turn) {
+                    RunStatements(pair.destination, {empty});
+                    if ((turn == 0) == (round % 2 == 0)) {
+                        QString header;
+                        windowTime = window.CopyOnce(ticked, header);
+                        if (header != "Import Successful") throw std::runtime_error("the window's run had errors");
+                    } else {
+                        importerTime = ImporterOnce(source, destination, ticked);
+                    }
+                    if (CountRows(pair.destination, kTable) != options.rows)
+                        throw std::runtime_error("a run left the wrong number of rows");
+                }
+                windowTimes.push_back(windowTime);
+                importerTimes.push_back(importerTime);
+                ratios.push_back(windowTime / importerTime);
+            }
+            std::string each;
+            for (double r : ratios) each += " " + std::to_string(r).substr(0, 5);
+            const double ratio = Median(ratios);
+            allMet = allMet && ratio <= 1.05;
+            std::printf("%-24s %-9s %12.2f %12.2f %8.3f %-3s  rounds:%s\n", pair.label, ticked ? "ticked" : "unticked",
+                        Median(windowTimes), Median(importerTimes), ratio, ratio <= 1.05 ? "YES" : "NO", each.c_str());
+            std::fflush(stdout);
+        }
+    }
+    return allMet ? 0 : 1;
+} catch (const std::exception& failure) {
+    std::fprintf(stderr, "window copy benchmark: %s\n", failure.what());
+    return 2;
+}
