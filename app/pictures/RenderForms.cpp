@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tabulon_render_forms <folder>\n");
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     // The pictures show no one's recent connections: the dialog's file goes to a folder of its own.
     const QString scratch = QDir::temp().filePath("tabulon-pictures");
     QDir(scratch).removeRecursively();
@@ -90,8 +90,10 @@ int main(int argc, char** argv) {
     ConsoleDialogs dialogs;
     SetDialogs(&dialogs);
 
-    const QString destination = QDir(scratch).filePath("warehouse.db");
-    const QString source = QDir(scratch).filePath("shop.db");
+    // Short names read better in the pictures: the files are opened from their own folder.
+    QDir::setCurrent(scratch);
+    const QString destination = "warehouse.db";
+    const QString source = "shop.db";
     const std::vector<std::string> tables = {
         "CREATE TABLE Customers (Id INTEGER PRIMARY KEY, Name VARCHAR(40), City VARCHAR(40), Phone VARCHAR(20))",
         "CREATE TABLE Orders (Id INTEGER PRIMARY KEY, CustomerId INTEGER REFERENCES Customers(Id), Total INTEGER)"};
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
         dialog.hide();
     }
     SetDialogs(nullptr);
+    QDir::setCurrent(QDir::tempPath());
     QDir(scratch).removeRecursively();
     return saved ? 0 : 1;
 }
