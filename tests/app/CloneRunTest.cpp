@@ -26,16 +26,7 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
     return names;
 }
 
-class CloneRun : public apptest::MainWindowTest, public ::testing::WithParamInterface<TQdDatabaseType> {
-protected:
-    void SetSides(const ShopDatabase& destination, const ShopDatabase& source) {
-        SetDestination(ConnectionOf(destination));
-        SetSource(ConnectionOf(source));
-        ASSERT_THAT(dialogs_.Errors(), IsEmpty());
-        Click("chkSelectAll1");
-        Click("chkCreateConstraints");
-    }
-};
+class CloneRun : public apptest::MainWindowTest, public ::testing::WithParamInterface<TQdDatabaseType> {};
 
 // The servers check a key's table as the key is created: children listed before their
 // parents, and the two tables that reference each other, all get their keys.
@@ -44,6 +35,8 @@ TEST_P(CloneRun, CreatesEveryTableWithItsForeignKeys) {
     source.CreateShop();
     ShopDatabase destination(GetParam(), "clone");
     SetSides(destination, source);
+    Click("chkSelectAll1");
+    Click("chkCreateConstraints");
     Import(2);
     EXPECT_THAT(dialogs_.Messages(), ElementsAre("Clone successful"));
     EXPECT_TRUE(Window().isEnabled());
@@ -70,8 +63,7 @@ TEST_F(CloneScript, ShowsTheScriptsInTheOrderTheyRun) {
     ShopDatabase source(dtSQLite, "source");
     source.CreateShop();
     ShopDatabase destination(dtPostgreSql, "script");
-    SetDestination(ConnectionOf(destination));
-    SetSource(ConnectionOf(source));
+    SetSides(destination, source);
     Click("chkSelectAll1");
     Click("chkCreateConstraints");
     Get<QRadioButton>("rbGenerateScript").click();
@@ -99,8 +91,7 @@ TEST_F(CloneScript, ReportsARefusedTableAndCreatesTheOthers) {
     ShopDatabase source(dtSQLite, "source");
     source.CreateShop();
     ShopDatabase destination(dtPostgreSql, "refused");
-    SetDestination(ConnectionOf(destination));
-    SetSource(ConnectionOf(source));
+    SetSides(destination, source);
     destination.Run({"CREATE TABLE \"Staff\" (\"Id\" INTEGER)"});  // made after the lists were read
     Tick("chkCommonTables1", {"Customers", "Staff", "Orders"});
     Import(2);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -46,6 +47,12 @@ void MainWindowTest::SetDestination(const DialogConnection& side) {
 void MainWindowTest::SetSource(const DialogConnection& side) {
     OnNextModal([side](QDialog& dialog) { ConnectDialog(dialog, side); });
     Click("btnSetDbInfo");
+}
+
+void MainWindowTest::SetSides(const ShopDatabase& destination, const ShopDatabase& source) {
+    SetDestination(ConnectionOf(destination));
+    SetSource(ConnectionOf(source));
+    EXPECT_TRUE(dialogs_.Errors().empty()) << dialogs_.Errors().front().toStdString();
 }
 
 void MainWindowTest::Pick(const char* box, const QString& text) {

@@ -47,6 +47,8 @@ protected:
     void Click(const char* button);
     void SetDestination(const DialogConnection& side);
     void SetSource(const DialogConnection& side);
+    // The destination, then the source, each failing the test when the window showed an error.
+    void SetSides(const ShopDatabase& destination, const ShopDatabase& source);
     // Picks the entry of `text` from the box's list.
     void Pick(const char* box, const QString& text);
     // Types `text` into the box, key by key, after emptying it.

@@ -142,8 +142,7 @@ TEST_F(MainWindowState, MapsColumnsByNameRegardlessOfCase) {
     destination.Run({"CREATE TABLE Items (id INTEGER, NAME VARCHAR(10), Price INTEGER)"});
     ShopDatabase source(dtSQLite, "source");
     source.Run({"CREATE TABLE Items (ID INTEGER, Name VARCHAR(10), Colour VARCHAR(10))"});
-    SetDestination(ConnectionOf(destination));
-    SetSource(ConnectionOf(source));
+    SetSides(destination, source);
     EXPECT_EQ(ListLines("lstColumnsMapping"), QStringList({"ID=ID", "Name=Name"}));
 }
 
@@ -175,8 +174,7 @@ TEST_F(MainWindowState, AddsDeletesAndClearsMappingLines) {
 TEST_F(MainWindowState, KeepsCustomSqlTheUserWrote) {
     ShopDatabase shop(dtSQLite, "shop");
     shop.CreateShop();
-    SetDestination(ConnectionOf(shop));
-    SetSource(ConnectionOf(shop));
+    SetSides(shop, shop);
     auto& sql = Get<QLineEdit>("txtCustomSQL");
 
     Click("chkCustomSql");
@@ -202,8 +200,7 @@ TEST_F(MainWindowState, KeepsCustomSqlTheUserWrote) {
 TEST_F(MainWindowState, LoadsTheDestinationTableWhoseNameIsTyped) {
     ShopDatabase shop(dtSQLite, "shop");
     shop.CreateShop();
-    SetDestination(ConnectionOf(shop));
-    SetSource(ConnectionOf(shop));
+    SetSides(shop, shop);
 
     TypeInto("cmbDestObjects", "orders");
     EXPECT_EQ(Get<QComboBox>("cmbDestObjects").currentText(), "Orders");

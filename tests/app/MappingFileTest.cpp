@@ -67,9 +67,8 @@ TEST_F(MappingFiles, LoadsEveryLineEndAndAByteOrderMark) {
         {"crlf", "a=b\r\nc=d\r\n"},
         {"lf", "a=b\nc=d"},
         {"cr", "a=b\rc=d\r"},
-        {"bom",
-         "\xEF\xBB\xBF"
-         "a=b\r\nc=d\r\n"},
+        {"bom", "\xEF\xBB\xBF"
+                "a=b\r\nc=d\r\n"},
         {"utf16", std::string("\xFF\xFE"
                               "a\0=\0b\0\n\0c\0=\0d\0",
                               16)},

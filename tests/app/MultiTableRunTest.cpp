@@ -21,9 +21,7 @@ using ::testing::IsEmpty;
 class MultiTableRun : public apptest::MainWindowTest {
 protected:
     void CopyEveryTable(const ShopDatabase& destination, const ShopDatabase& source) {
-        SetDestination(ConnectionOf(destination));
-        SetSource(ConnectionOf(source));
-        ASSERT_THAT(dialogs_.Errors(), IsEmpty());
+        SetSides(destination, source);
         Click("chkSelectAll");
         ASSERT_EQ(TickedEntries("chkCommonTables").size(), static_cast<qsizetype>(apptest::ShopTables().size()));
         Import(1);
@@ -74,8 +72,7 @@ TEST_F(MultiTableRun, RefusesToCloseWhileItRuns) {
     shop.CreateShop();
     ShopDatabase destination(dtSQLite, "destination");
     destination.CreateShop(false);
-    SetDestination(ConnectionOf(destination));
-    SetSource(ConnectionOf(shop));
+    SetSides(destination, shop);
     Tick("chkCommonTables", {"Customers"});
 
     bool askedWhileRunning = false;

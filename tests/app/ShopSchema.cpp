@@ -59,9 +59,8 @@ const std::map<std::string, TableText>& Tables() {
 }
 
 // The cycle's second key, added once both tables exist.
-const char kPeopleToTeams[] =
-    "ALTER TABLE {People} ADD CONSTRAINT {fk_people_team} FOREIGN KEY ({TeamId}) "
-    "REFERENCES {Teams}({Id})";
+const char kPeopleToTeams[] = "ALTER TABLE {People} ADD CONSTRAINT {fk_people_team} FOREIGN KEY ({TeamId}) "
+                              "REFERENCES {Teams}({Id})";
 
 std::string Filled(const std::string& text, const ShopDatabase& db) {
     std::string out;

@@ -22,21 +22,14 @@ using ::testing::IsEmpty;
 
 const QString kSeparator(44, '=');
 
-class SingleTableRun : public apptest::MainWindowTest {
-protected:
-    void Connect(const ShopDatabase& destination, const ShopDatabase& source) {
-        SetDestination(ConnectionOf(destination));
-        SetSource(ConnectionOf(source));
-        ASSERT_THAT(dialogs_.Errors(), IsEmpty());
-    }
-};
+class SingleTableRun : public apptest::MainWindowTest {};
 
 TEST_F(SingleTableRun, ReportsTheRowsItCopied) {
     ShopDatabase source(dtSQLite, "source");
     source.CreateShop();
     ShopDatabase destination(dtPostgreSql, "single");
     destination.CreateShop(false);
-    Connect(destination, source);
+    SetSides(destination, source);
 
     const apptest::ShownReport report = ImportAndReadReport();
     ASSERT_TRUE(report.shown);
@@ -59,7 +52,7 @@ TEST_F(SingleTableRun, ReportsEachRowTheDestinationRefused) {
     destination.CreateShop(false);
     destination.Run({"INSERT INTO " + destination.Q("Customers") + " VALUES (2, 'Taken', NULL)",
                      "INSERT INTO " + destination.Q("Customers") + " VALUES (3, 'Taken', NULL)"});
-    Connect(destination, source);
+    SetSides(destination, source);
 
     const apptest::ShownReport report = ImportAndReadReport();
     EXPECT_EQ(report.header, "Imported with errors");
@@ -76,8 +69,7 @@ TEST_F(SingleTableRun, WritesConstantsAndCopiesTheRowsOfCustomSql) {
     source.CreateShop();
     ShopDatabase destination(dtSQLite, "destination");
     destination.Run({"CREATE TABLE Marks (Id INTEGER, Guid VARCHAR(40), Stamp VARCHAR(40), Note VARCHAR(40))"});
-    SetDestination(ConnectionOf(destination));
-    SetSource(ConnectionOf(source));
+    SetSides(destination, source);
     Pick("cmbSourceTable", "Customers");
     auto& mapping = Get<QListWidget>("lstColumnsMapping");
     mapping.clear();
@@ -107,7 +99,7 @@ TEST_F(SingleTableRun, ShowsAFailureThatEndsTheRunAndEnablesTheWindow) {
     shop.CreateShop();
     ShopDatabase destination(dtSQLite, "destination");
     destination.CreateShop(false);
-    Connect(destination, shop);
+    SetSides(destination, shop);
     auto& mapping = Get<QListWidget>("lstColumnsMapping");
     mapping.clear();
     mapping.addItems({"Id=Id", "Name=NoSuchColumn"});
