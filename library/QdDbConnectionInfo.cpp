@@ -215,8 +215,10 @@ void TQdDbConnectionInfo::SetLibraryLocation(const std::string& value)
         return;
     TSQLDBLibraryLoader& loader = sqlConnection_->Loader();
     if (sys::FileExists(libraryLocation_)) {
-        zeosConnection_->LibraryLocation = libraryLocation_;
-        loader.LibraryName = libraryLocation_;
+        // The file just checked, not whatever a bare name or a later current folder finds.
+        const std::string checked = sys::AbsolutePath(libraryLocation_);
+        zeosConnection_->LibraryLocation = checked;
+        loader.LibraryName = checked;
         loader.ConnectionType = GetSqlDbConnectorType(dbType_);
         loader.Enabled = true;
     } else {

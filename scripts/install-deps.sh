@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build, the program and the test suite need, by Debian package name.
 # Both set-up commands of the README call this one script, so the list lives here only.
+# With --windows, also what the Windows build and its run under Wine need
+# (scripts/test-windows.sh).
 set -euo pipefail
 
 packages=(
@@ -16,6 +18,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   locales
 )
+if [ "${1:-}" = "--windows" ]; then
+  # The compiler, zlib as Debian builds it for mingw, Wine, and what rebuilds Debian's
+  # source packages of the other libraries (dpkg-source; tclsh for SQLite's one-file form).
+  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev tcl)
+fi
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"

@@ -15,8 +15,10 @@ public:
 // A shared library loaded at run time and unloaded with this object.
 class DynamicLibrary {
 public:
-    // Loads the library at `path` (a file name is searched the usual system way).
-    // Raises LibraryLoadError carrying the loader's own message.
+    // Loads the library at `path`, UTF-8. A bare file name is searched for where the system
+    // keeps its libraries (on Windows also the program's folder, never the current folder
+    // or PATH); a path loads that very file. Raises LibraryLoadError carrying the loader's
+    // own message.
     explicit DynamicLibrary(const std::string& path);
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;

@@ -11,7 +11,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <io.h>
+
+#include "sys/WindowsText.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,9 +29,18 @@ bool FileExists(const std::string& path) {
 }
 
 std::string TempDirectory() {
+#ifdef _WIN32
+    // The user's own folder as Windows names it (TMP, TEMP, the profile), in full even
+    // where the user's name lies outside the ANSI code page.
+    wchar_t buffer[MAX_PATH + 2];
+    const DWORD length = GetTempPathW(MAX_PATH + 2, buffer);
+    std::string dir = length > 0 && length <= MAX_PATH + 1 ? windows::Narrow(std::wstring(buffer, length)) : "";
+#else
     std::error_code ec;
     std::string dir = fs::temp_directory_path(ec).string();
-    if (ec || dir.empty()) dir = ".";
+    if (ec) dir.clear();
+#endif
+    if (dir.empty()) dir = ".";
     const char last = dir.back();
     if (last != '/' && last != '\\') dir += static_cast<char>(fs::path::preferred_separator);
     return dir;
@@ -38,13 +48,27 @@ std::string TempDirectory() {
 
 std::string ExecutablePath() {
 #ifdef _WIN32
-    char buffer[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-    return std::string(buffer, n);
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length < name.size()) {
+            name.resize(length);
+            return windows::Narrow(name);
+        }
+        name.resize(name.size() * 2);
+    }
 #else
     std::error_code ec;
     return fs::read_symlink("/proc/self/exe", ec).string();
 #endif
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::u8path(path), ec);
+    if (ec) return path;
+    const std::u8string text = absolute.lexically_normal().u8string();
+    return std::string(text.begin(), text.end());
 }
 
 std::string ReadFile(const std::string& path) {
@@ -62,26 +86,59 @@ std::string SiblingName(const std::string& path) {
     return path + ".tmp" + std::to_string(rd() % 1000000u);
 }
 
+#ifdef _WIN32
+[[noreturn]] void FailWindows(const std::string& what, const std::string& path) {
+    throw std::runtime_error(what + " \"" + path + "\": " + windows::LastErrorText());
+}
+
+// Keeps the error of the call that failed while the sibling is removed.
+[[noreturn]] void FailAndRemove(const std::string& what, const std::string& path, const std::wstring& sibling) {
+    const DWORD code = GetLastError();
+    DeleteFileW(sibling.c_str());
+    throw std::runtime_error(what + " \"" + path + "\": " + windows::ErrorText(code));
+}
+#else
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
     throw std::runtime_error(what + " \"" + path + "\": " + std::strerror(errno));
 }
+#endif
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, const std::string& content, bool ownerOnly) {
     const std::string temp = SiblingName(path);
 #ifdef _WIN32
-    {
-        std::ofstream out(fs::u8path(temp), std::ios::binary | std::ios::trunc);
-        if (!out) Fail("cannot create file", temp);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        if (!out) { RemoveFile(temp); Fail("cannot write file", temp); }
+    // The user's temporary folder, where this file lives, is private to the user there;
+    // the file takes that folder's permissions.
+    (void)ownerOnly;
+    const std::wstring wideTemp = windows::Widen(temp);
+    // CREATE_NEW on a fresh name: nothing planted at the sibling's path is ever followed.
+    HANDLE file = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) FailWindows("cannot create file", temp);
+    const char* data = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteFile(file, data, chunk, &written, nullptr)) {
+            const DWORD code = GetLastError();
+            CloseHandle(file);
+            SetLastError(code);
+            FailAndRemove("cannot write file", temp, wideTemp);
+        }
+        data += written;
+        left -= written;
     }
-    (void)ownerOnly;  // the user's temporary directory is private to the user there
-    if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        RemoveFile(temp);
-        throw std::runtime_error("cannot replace file \"" + path + "\"");
+    if (!FlushFileBuffers(file)) {
+        const DWORD code = GetLastError();
+        CloseHandle(file);
+        SetLastError(code);
+        FailAndRemove("cannot write file", temp, wideTemp);
     }
+    CloseHandle(file);
+    // Renaming over `path` replaces a link planted there rather than writing through it.
+    if (!MoveFileExW(wideTemp.c_str(), windows::Widen(path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        FailAndRemove("cannot replace file", path, wideTemp);
 #else
     // O_EXCL on a fresh name: nothing planted at the sibling's path is ever followed.
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,

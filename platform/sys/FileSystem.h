@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+// Every path here is UTF-8 text, whatever the system's own encoding of names.
 namespace sys {
 
 // True when a file (not a directory) exists at `path`; links are followed.
@@ -11,6 +12,10 @@ std::string TempDirectory();
 
 // The running executable's full path.
 std::string ExecutablePath();
+
+// `path` made absolute against the current folder, so that what is checked now is what
+// is opened later, wherever the current folder has moved by then.
+std::string AbsolutePath(const std::string& path);
 
 // Reads the whole file; raises std::runtime_error naming the file on failure.
 std::string ReadFile(const std::string& path);

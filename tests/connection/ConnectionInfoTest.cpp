@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "QdDbType.h"
 #include "data/Errors.h"
 #include "data/StringList.h"
 #include "sqldb/SqlDb.h"
+#include "sys/FileSystem.h"
 #include "zeos/Zeos.h"
 
 namespace {
@@ -226,14 +228,16 @@ TEST(ConnectionInfo, PropertiesAreTheChosenEnginesOwnList)
 
 TEST(ConnectionInfo, LibraryLocationIsUsedOnlyWhenTheFileExists)
 {
+    // The test program stands for a library file the user picked.
+    const std::string picked = sys::ExecutablePath();
     TQdDbConnectionInfo info(true);
     info.SetDbType(dtFirebirdd);
-    info.SetLibraryLocation("/etc/hostname");
+    info.SetLibraryLocation(picked);
     const TSQLDBLibraryLoader& loader = info.SqlConnection()->Loader();
     EXPECT_TRUE(loader.Enabled);
-    EXPECT_EQ(loader.LibraryName, "/etc/hostname");
+    EXPECT_EQ(loader.LibraryName, picked);
     EXPECT_EQ(loader.ConnectionType, "Firebird");
-    EXPECT_EQ(info.ZeosConnection()->LibraryLocation, "/etc/hostname");
+    EXPECT_EQ(info.ZeosConnection()->LibraryLocation, picked);
 
     for (const char* missing : {"/no/such/libfbclient.so", "/etc", ""}) {
         info.SetLibraryLocation(missing);
@@ -242,6 +246,25 @@ TEST(ConnectionInfo, LibraryLocationIsUsedOnlyWhenTheFileExists)
         EXPECT_EQ(loader.LibraryName, "") << missing;
         EXPECT_EQ(info.ZeosConnection()->LibraryLocation, "") << missing;
     }
+}
+
+// A bare or relative name would be searched for again when the library is loaded, and
+// could find another file than the one checked: the engines get the checked file.
+TEST(ConnectionInfo, ARelativeLibraryLocationIsHandedOnAsTheFileThatWasChecked) {
+    const std::filesystem::path picked = std::filesystem::u8path(sys::ExecutablePath());
+    const std::filesystem::path before = std::filesystem::current_path();
+    TQdDbConnectionInfo info(true);
+    info.SetDbType(dtSQLite);
+    std::filesystem::current_path(picked.parent_path());
+    info.SetLibraryLocation(picked.filename().string());
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(info.LibraryLocation(), picked.filename().string());
+    const TSQLDBLibraryLoader& loader = info.SqlConnection()->Loader();
+    ASSERT_TRUE(loader.Enabled);
+    EXPECT_TRUE(std::filesystem::path(loader.LibraryName).is_absolute()) << loader.LibraryName;
+    EXPECT_TRUE(std::filesystem::equivalent(loader.LibraryName, picked)) << loader.LibraryName;
+    EXPECT_EQ(info.ZeosConnection()->LibraryLocation, loader.LibraryName);
 }
 
 TEST(ConnectionInfo, SavedLineTextCarriesTheSavedFieldsUnescaped)

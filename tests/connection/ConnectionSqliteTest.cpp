@@ -1,20 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "QdDbType.h"
 #include "SqliteFiles.h"
+#include "SqliteLibraryFile.h"
 #include "data/Errors.h"
 #include "data/StringList.h"
 #include "sqldb/SqlDb.h"
 #include "zeos/Zeos.h"
 
 namespace {
-
-// The SQLite client library at a path of its own, as a user would pick it.
-const char* const kSqliteLibrary = "/usr/lib/x86_64-linux-gnu/libsqlite3.so.0";
 
 class ConnectionOnSqlite : public SqliteFiles, public ::testing::WithParamInterface<TQdDatabaseEngineType> {
 protected:
@@ -69,17 +68,36 @@ TEST_P(ConnectionOnSqlite, MissingDatabaseFileRaisesTheClientsMessageAndLeavesTh
 
 TEST_P(ConnectionOnSqlite, WrongClientLibraryRaisesTheLoadersMessageAndLeavesTheDescriptionUsable)
 {
-    info_->SetLibraryLocation("/etc/hostname");
+    const std::string notALibrary = PathOf("notes.dll");
+    std::ofstream(notALibrary) << "just text";
+    info_->SetLibraryLocation(notALibrary);
     try {
         info_->Open();
         FAIL() << "a text file loaded as the client library";
     } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("/etc/hostname"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(notALibrary), std::string::npos) << e.what();
     }
     EXPECT_FALSE(info_->Connected());
-    info_->SetLibraryLocation(kSqliteLibrary);
+    info_->SetLibraryLocation(testsupport::SqliteLibraryFile());
     info_->Open();
     EXPECT_TRUE(info_->Connected());
+}
+
+// A user's folders, and the database's own name, are often outside the ANSI code page.
+TEST_P(ConnectionOnSqlite, ADatabaseNamedOutsideTheAnsiCodePageOpens) {
+    const std::string name = "\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5-\xE6\x95\xB0\xE6\x8D\xAE";
+    const std::string folder = dir_.string() + "/" + name;
+    std::filesystem::create_directories(std::filesystem::u8path(folder));
+    const std::string path = folder + "/" + name + ".db";
+    MakeItems(path, 2);
+
+    info_->SetDatabase(path);
+    info_->Open();
+    info_->ExecuteDirect("INSERT INTO items VALUES (3, 'third')");
+    info_->Commit();
+    info_->Close();
+    EXPECT_EQ(CommittedCount(path), 3);
+    EXPECT_EQ(info_->Schema(), name + ".db");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, ConnectionOnSqlite, ::testing::Values(deSqlDB, deZeos),

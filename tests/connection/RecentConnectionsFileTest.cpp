@@ -259,7 +259,10 @@ TEST_F(RecentConnectionsFile, FileIsOwnerOnlyAndReplacesAPlantedLinkInsteadOfFol
 {
     const std::string victim = (dir_ / "victim.txt").string();
     Write(victim, "precious");
-    fs::create_symlink(victim, file_);
+    std::error_code refused;
+    fs::create_symlink(victim, file_, refused);
+    if (refused)  // Windows lets few users make symbolic links; a hard link shows the same fault
+        fs::create_hard_link(victim, file_);
 
     TQdDbConnectionInfos list;
     list.Add(Entry(dtPostgreSql, "h", "d", "u", "secret", 5432));
@@ -267,8 +270,10 @@ TEST_F(RecentConnectionsFile, FileIsOwnerOnlyAndReplacesAPlantedLinkInsteadOfFol
 
     EXPECT_FALSE(fs::is_symlink(file_));
     EXPECT_EQ(Read(victim), "precious");
+#ifndef _WIN32  // no mode bits there: the file takes the access list of the user's private folder
     const fs::perms perms = fs::status(file_).permissions();
     EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+#endif
     TQdDbConnectionInfos loaded;
     loaded.LoadFromFile(file_, false);
     ASSERT_EQ(loaded.Count(), 1);

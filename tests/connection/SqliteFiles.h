@@ -25,7 +25,12 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    // After the deriving fixture's members (its connections) are gone: Windows cannot
+    // remove a file that is still open.
+    ~SqliteFiles() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
 
     std::string PathOf(const std::string& fileName) const { return (dir_ / fileName).string(); }
 
@@ -43,7 +48,7 @@ protected:
     // (id INTEGER PRIMARY KEY, name TEXT) with `rows` rows.
     static void MakeItems(const std::string& path, int rows)
     {
-        std::ofstream(path, std::ios::binary).close();
+        std::ofstream(std::filesystem::u8path(path), std::ios::binary).close();
         auto info = Describe(path, deSqlDB);
         info->Open();
         info->ExecuteDirect("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT)");

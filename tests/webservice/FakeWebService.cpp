@@ -129,11 +129,15 @@ bool LoggedRequest::HasHeader(const std::string& name) const
 FakeWebService::FakeWebService(Settings settings) : settings_(std::move(settings))
 {
     if (settings_.certificate) {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
         auto secure = std::make_unique<httplib::SSLServer>(settings_.certificate->certificateFile.c_str(),
                                                            settings_.certificate->keyFile.c_str());
         if (!secure->is_valid())
             throw std::runtime_error("the HTTPS test server cannot use its certificate");
         server_ = std::move(secure);
+#else
+        throw std::runtime_error("this build of the test service has no TLS");
+#endif
     } else {
         server_ = std::make_unique<httplib::Server>();
     }

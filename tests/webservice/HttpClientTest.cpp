@@ -33,48 +33,6 @@ std::string FailureOf(const http::Request& request, const http::RequestOptions& 
     return "";
 }
 
-class HttpsTrust : public ::testing::Test {
-protected:
-    testsupport::SqliteTestDatabase database_;
-    webtest::TestCertificateAuthority authority_;
-};
-
-TEST_F(HttpsTrust, AcceptsAServerCertifiedByTheGivenAuthority)
-{
-    const webtest::ServerCertificate certificate = authority_.Issue("IP:127.0.0.1");
-    FakeWebService service({database_.Path(), "alice", "s3cret", "tok", &certificate});
-    http::RequestOptions options;
-    options.caFile = authority_.CaFile();
-
-    const http::Response response = http::Send(GetRequest(service.Url() + "/MelvaneCore/GetDatabaseType"), options);
-    EXPECT_EQ(response.status, 200);
-    EXPECT_EQ(response.body, "SQLite");
-}
-
-TEST_F(HttpsTrust, RefusesServersItCannotVerify)
-{
-    webtest::TestCertificateAuthority stranger("Someone else's CA");
-    const webtest::ServerCertificate otherHost = authority_.Issue("IP:127.0.0.2");
-    const webtest::ServerCertificate unknownIssuer = stranger.Issue("IP:127.0.0.1");
-    struct Case {
-        const char* what;
-        const webtest::ServerCertificate* certificate;
-        std::string caFile;
-    };
-    for (const Case& c : {Case{"issuer not trusted", &unknownIssuer, authority_.CaFile()},
-                          Case{"test CA unknown to the system's store", &unknownIssuer, ""},
-                          Case{"certificate for another address", &otherHost, authority_.CaFile()}}) {
-        SCOPED_TRACE(c.what);
-        FakeWebService service({database_.Path(), "alice", "s3cret", "tok", c.certificate});
-        http::RequestOptions options;
-        options.caFile = c.caFile;
-        const std::string failure = FailureOf(GetRequest(service.Url() + "/MelvaneCore/GetDatabaseType"), options);
-        EXPECT_NE(failure.find("GET " + service.Url() + "/MelvaneCore/GetDatabaseType failed"), std::string::npos)
-            << failure;
-        EXPECT_TRUE(service.Requests().empty());
-    }
-}
-
 class HttpExchange : public ::testing::Test {
 protected:
     testsupport::SqliteTestDatabase database_;

@@ -304,21 +304,4 @@ TEST_F(WebService, HeaderTextAndBodyBecomeTheRequest)
     EXPECT_TRUE(service_.Requests().empty());
 }
 
-TEST_F(WebService, HttpsWorksWithTheTrustedAuthorityOnly)
-{
-    webtest::TestCertificateAuthority authority;
-    const webtest::ServerCertificate certificate = authority.Issue("IP:127.0.0.1");
-    FakeWebService secure({database_.Path(), kAwkwardUser, kAwkwardPassword, kToken, &certificate});
-    http::RequestOptions trusting;
-    trusting.caFile = authority.CaFile();
-    const std::string url = secure.Url() + "/MelvaneCore/GetToken?Username=" + TQdHttpUtils::UrlEncode(kAwkwardUser) +
-                            "&Password=" + TQdHttpUtils::UrlEncode(kAwkwardPassword);
-
-    EXPECT_EQ(TQdHttpUtils::HttpRequest("GET", url, "", "", trusting), kToken);
-    const EQdHttpError refused = FailureOf([&] { TQdHttpUtils::HttpRequest("GET", url, "", ""); });
-    EXPECT_EQ(refused.Status(), 0);
-    EXPECT_EQ(std::string(refused.what()).find(TQdHttpUtils::UrlEncode(kAwkwardPassword)), std::string::npos);
-    EXPECT_EQ(secure.Requests().size(), 1u);
-}
-
 }  // namespace

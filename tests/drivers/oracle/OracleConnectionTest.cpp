@@ -28,7 +28,15 @@ TEST(OracleConnection, AMissingClientLibraryIsNamedWithTheServerKind) {
     const std::string message = OpenFailure("/nonexistent/libclntsh.so");
     EXPECT_EQ(message.rfind("Oracle client library \"/nonexistent/libclntsh.so\" could not be loaded: ", 0), 0u)
         << message;
-    EXPECT_NE(message.find("No such file"), std::string::npos) << "the loader's own reason: " << message;
+    std::string reason;
+    try {
+        sys::DynamicLibrary library("/nonexistent/libclntsh.so");
+    } catch (const sys::LibraryLoadError& e) {
+        const std::string text = e.what();
+        reason = text.substr(text.find("\": ") + 3);
+    }
+    ASSERT_FALSE(reason.empty());
+    EXPECT_NE(message.find(reason), std::string::npos) << "the loader's own reason: " << message;
 }
 
 TEST(OracleConnection, WithoutAnInstalledClientTheDefaultLibraryGivesTheSameClearError) {
