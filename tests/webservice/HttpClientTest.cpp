@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FakeWebService.h"
+#include "HttpRequests.h"
 #include "SqliteTestDatabase.h"
 #include "http/HttpClient.h"
 
@@ -13,25 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using webtest::Cue;
+using webtest::FailureOf;
 using webtest::FakeWebService;
-
-http::Request GetRequest(const std::string& url)
-{
-    http::Request request;
-    request.url = url;
-    return request;
-}
-
-std::string FailureOf(const http::Request& request, const http::RequestOptions& options)
-{
-    try {
-        http::Send(request, options);
-    } catch (const http::HttpError& failure) {
-        return failure.what();
-    }
-    ADD_FAILURE() << "the request to " << request.url << " succeeded";
-    return "";
-}
+using webtest::GetRequest;
 
 class HttpExchange : public ::testing::Test {
 protected:

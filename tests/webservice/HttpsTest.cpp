@@ -5,29 +5,16 @@
 #include <string>
 
 #include "FakeWebService.h"
+#include "HttpRequests.h"
 #include "QdHttp.h"
 #include "SqliteTestDatabase.h"
 #include "http/HttpClient.h"
 
 namespace {
 
+using webtest::FailureOf;
 using webtest::FakeWebService;
-
-http::Request GetRequest(const std::string& url) {
-    http::Request request;
-    request.url = url;
-    return request;
-}
-
-std::string FailureOf(const http::Request& request, const http::RequestOptions& options) {
-    try {
-        http::Send(request, options);
-    } catch (const http::HttpError& failure) {
-        return failure.what();
-    }
-    ADD_FAILURE() << "the request to " << request.url << " succeeded";
-    return "";
-}
+using webtest::GetRequest;
 
 class HttpsTrust : public ::testing::Test {
 protected:
