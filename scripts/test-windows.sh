@@ -37,8 +37,7 @@ fi
 wineserver --persistent=60
 trap 'wineserver --kill || true' EXIT
 
-status=0
-(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" "$@") || status=$?
 echo "Not run under Wine, by name and reason:"
 sed 's/^/  /' "$build/windows-skips.txt"
-exit $status
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" "$@"
