@@ -182,7 +182,7 @@ void CreateNewFile(const std::string& path) {
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         throw std::runtime_error("cannot create file \"" + path + "\": " +
-                                 (error == ERROR_FILE_EXISTS ? "it exists already" : "error " + std::to_string(error)));
+                                 (error == ERROR_FILE_EXISTS ? "it exists already" : windows::ErrorText(error)));
     }
     CloseHandle(file);
 #else
