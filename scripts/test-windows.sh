@@ -30,12 +30,11 @@ export WINEPREFIX="${TABULON_WINE_PREFIX:-$TABULON_WINDOWS_CACHE/wine}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or browser engine to offer installing
 unset DISPLAY
-if [ ! -e "$WINEPREFIX/system.reg" ]; then
+# A new prefix is made once, before tests start side by side.
+if [ ! -e "$WINEPREFIX/.update-timestamp" ]; then
   wineboot --init >/dev/null 2>&1
+  wineserver --wait  # until the new prefix's registry is written out
 fi
-# One Wine server for the whole run instead of one started and stopped per test.
-wineserver --persistent=60
-trap 'wineserver --kill || true' EXIT
 
 echo "Not run under Wine, by name and reason:"
 sed 's/^/  /' "$build/windows-skips.txt"
