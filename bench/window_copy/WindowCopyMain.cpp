@@ -4,8 +4,9 @@
 // progress callback processing the window's messages, offscreen) and through the importer
 // alone, SQLite -> PostgreSQL and PostgreSQL -> MariaDB, ticked ("Apply Destination
 // Updates for each row") and unticked. Each round runs both, alternating which goes first;
-// the ratio judged is the median of the rounds' own ratios. Target: the window's run takes
-// at most 1.05 x the importer's time.
+// the ratio judged is the median of the rounds' own ratios of wall-clock time. Target: the
+// window's run takes at most 1.05 x the importer's time. The process's CPU time is shown
+// beside it: on a busy machine it blurs less, and the window's own cost is all client work.
 //
 // The servers come from TABULON_TEST_SERVERS (run.sh starts them).
 #include <QApplication>
@@ -76,7 +77,7 @@ void CreateTable(const BenchTarget& target, int rows) {
 
 // The importer alone, on connected descriptions, building the source model in the run as
 // the window does (the window loaded the destination's model when its table was chosen).
-double ImporterOnce(TQdDbConnectionInfo& source, TQdDbConnectionInfo& destination, bool applyEachRow) {
+LoopTiming ImporterOnce(TQdDbConnectionInfo& source, TQdDbConnectionInfo& destination, bool applyEachRow) {
     TQdTableInfos destinations(nullptr, &destination);
     TQdTableInfo& destinationTable = destinations.AddTable(destination.Schema(), kTable, false);
     const Stopwatch stopwatch;
@@ -92,7 +93,7 @@ double ImporterOnce(TQdDbConnectionInfo& source, TQdDbConnectionInfo& destinatio
     }
     importer.Execute(applyEachRow);
     if (!importer.ErrorRows().IsEmpty()) throw std::runtime_error("the importer's run had errors");
-    return stopwatch.Elapsed().seconds;
+    return stopwatch.Elapsed();
 }
 
 struct Pair {
@@ -109,6 +110,9 @@ int main(int argc, char** argv) try {
         std::cerr << "TABULON_TEST_SERVERS is not set: start the benchmark with bench/window_copy/run.sh\n";
         return 2;
     }
+    // The connection dialog keeps its recent connections in the temporary folder: the
+    // run's own, not the user's.
+    if (!options.scratch.empty()) qputenv("TMPDIR", QByteArray::fromStdString(options.scratch));
     const std::unique_ptr<QApplication> application = StartApplication(argc, argv);
     std::printf("window copy benchmark: %d rows, %d rounds, offscreen\n", options.rows, options.rounds);
 
@@ -121,7 +125,8 @@ int main(int argc, char** argv) try {
     for (const BenchTarget* source : {&sqliteSource, &postgresSource}) CreateTable(*source, options.rows);
 
     bool allMet = true;
-    std::printf("%-24s %-9s %12s %12s %8s %s\n", "pair", "mode", "window s", "importer s", "ratio", "<= 1.05");
+    std::printf("%-24s %-9s %9s %9s %7s %9s %9s %7s  %s\n", "pair", "mode", "window s", "import s", "ratio",
+                "window cpu", "import cpu", "ratio", "<= 1.05");
     for (const Pair& pair : pairs) {
         CreateTable(pair.destination, 0);
         WindowDriver window(pair.destination, pair.source);
@@ -143,31 +148,33 @@ int main(int argc, char** argv) try {
             ImporterOnce(source, destination, false);
         }
         for (const bool ticked : {true, false}) {
-            std::vector<double> windowTimes, importerTimes, ratios;
+            std::vector<double> wall[2], cpu[2], wallRatios, cpuRatios;
             for (int round = 0; round < options.rounds; ++round) {
-                double windowTime = 0, importerTime = 0;
+                LoopTiming times[2];  // 0 the window's, 1 the importer's
                 for (int turn = 0; turn < 2; ++turn) {
                     RunStatements(pair.destination, {empty});
                     if ((turn == 0) == (round % 2 == 0)) {
                         QString header;
-                        windowTime = window.CopyOnce(ticked, header);
+                        times[0] = window.CopyOnce(ticked, header);
                         if (header != "Import Successful") throw std::runtime_error("the window's run had errors");
                     } else {
-                        importerTime = ImporterOnce(source, destination, ticked);
+                        times[1] = ImporterOnce(source, destination, ticked);
                     }
                     if (CountRows(pair.destination, kTable) != options.rows)
                         throw std::runtime_error("a run left the wrong number of rows");
                 }
-                windowTimes.push_back(windowTime);
-                importerTimes.push_back(importerTime);
-                ratios.push_back(windowTime / importerTime);
+                for (int i = 0; i < 2; ++i) {
+                    wall[i].push_back(times[i].seconds);
+                    cpu[i].push_back(times[i].cpuSeconds);
+                }
+                wallRatios.push_back(times[0].seconds / times[1].seconds);
+                cpuRatios.push_back(times[0].cpuSeconds / times[1].cpuSeconds);
             }
-            std::string each;
-            for (double r : ratios) each += " " + std::to_string(r).substr(0, 5);
-            const double ratio = Median(ratios);
-            allMet = allMet && ratio <= 1.05;
-            std::printf("%-24s %-9s %12.2f %12.2f %8.3f %-3s  rounds:%s\n", pair.label, ticked ? "ticked" : "unticked",
-                        Median(windowTimes), Median(importerTimes), ratio, ratio <= 1.05 ? "YES" : "NO", each.c_str());
+            const double wallRatio = Median(wallRatios);
+            allMet = allMet && wallRatio <= 1.05;
+            std::printf("%-24s %-9s %9.2f %9.2f %7.3f %9.2f %9.2f %7.3f  %s\n", pair.label,
+                        ticked ? "ticked" : "unticked", Median(wall[0]), Median(wall[1]), wallRatio, Median(cpu[0]),
+                        Median(cpu[1]), Median(cpuRatios), wallRatio <= 1.05 ? "YES" : "NO");
             std::fflush(stdout);
         }
     }

@@ -10,7 +10,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
-#include <chrono>
+#include <optional>
 #include <stdexcept>
 
 #include "EditTextFormU.h"
@@ -93,13 +93,14 @@ void WindowDriver::SetSide(const char* button, const BenchTarget& target) {
                                  dialogs_.shown.toStdString());
 }
 
-double WindowDriver::CopyOnce(bool applyEachRow, QString& reportHeader) {
+LoopTiming WindowDriver::CopyOnce(bool applyEachRow, QString& reportHeader) {
     Child<QTabWidget>(Window(), "Page").setCurrentIndex(0);
     Child<QCheckBox>(Window(), "chkApplyUpdatesForeachRow").setChecked(applyEachRow);
     TEditTextForm& report = EditTextForm();
 
     // The clock stops as the report opens: closing it is the person's time, not the run's.
-    std::chrono::steady_clock::time_point shown;
+    LoopTiming timing;
+    std::optional<Stopwatch> started;
     bool opened = false;
     struct ShowFilter : QObject {
         std::function<void()> onShow;
@@ -109,15 +110,15 @@ double WindowDriver::CopyOnce(bool applyEachRow, QString& reportHeader) {
         }
     } filter;
     filter.onShow = [&] {
-        shown = std::chrono::steady_clock::now();
+        if (!opened) timing = started->Elapsed();
         opened = true;
         QTimer::singleShot(0, &report, &QDialog::accept);
     };
     report.installEventFilter(&filter);
-    const auto start = std::chrono::steady_clock::now();
+    started.emplace();
     Child<QPushButton>(Window(), "btnAccept").click();
     report.removeEventFilter(&filter);
     if (!opened) throw std::runtime_error("the run ended without its report: " + dialogs_.shown.toStdString());
     reportHeader = report.lblHeader()->text();
-    return std::chrono::duration<double>(shown - start).count();
+    return timing;
 }

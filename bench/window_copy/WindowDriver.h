@@ -5,6 +5,7 @@
 
 #include "BenchTargets.h"
 #include "Dialogs.h"
+#include "Stopwatch.h"
 
 class TApplicationForms;
 class TImportServerDataForm;
@@ -29,9 +30,9 @@ public:
     WindowDriver(const BenchTarget& destination, const BenchTarget& source);
     ~WindowDriver();
 
-    // Seconds from the click on "&Import" to the report form's opening; the report is
-    // closed at once. `reportHeader` receives the report's headline.
-    double CopyOnce(bool applyEachRow, QString& reportHeader);
+    // Wall-clock and CPU seconds from the click on "&Import" to the report form's
+    // opening; the report is closed at once. `reportHeader` receives its headline.
+    LoopTiming CopyOnce(bool applyEachRow, QString& reportHeader);
 
 private:
     TImportServerDataForm& Window();

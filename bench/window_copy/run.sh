@@ -10,5 +10,5 @@ shift
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tabulon-window-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 export QT_QPA_PLATFORM=offscreen
-TMPDIR="$scratch" "$(dirname "$0")/../support/with-test-servers.sh" "$build" \
+"$(dirname "$0")/../support/with-test-servers.sh" "$build" \
   bench/window_copy/tabulon_bench_window_copy --scratch "$scratch" "$@"
