@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -132,7 +133,12 @@ void TImportServerDataForm::showEvent(QShowEvent* event) {
     RunGuarded([this] { FormShow(); });
 }
 
-void TImportServerDataForm::FormShow() { UpdateSourceControls(); }
+void TImportServerDataForm::FormShow() {
+    // A run rewrites the progress texts every few rows: labels of a fixed size take a new
+    // text without the whole window being laid out again.
+    for (QLabel* label : {ui->lblProgress, ui->lblProgressTOtal}) label->setFixedSize(label->size());
+    UpdateSourceControls();
+}
 
 // The run in progress works on the window's descriptions and tables: they stay until it ends.
 void TImportServerDataForm::closeEvent(QCloseEvent* event) {
