@@ -1,6 +1,6 @@
 #include "QdCryptorEngine.h"
 
-#include <optional>
+#include "data/TextScan.h"
 
 namespace {
 
@@ -25,17 +25,6 @@ private:
     uint32_t multiplier_;
     uint32_t addend_;
 };
-
-std::optional<int> HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return std::nullopt;
-}
 
 TQdCryptorSettings WithKey(uint16_t key)
 {
@@ -67,11 +56,11 @@ std::string TQdCryptorEngine::Decrypt(const std::string& hexText, const TQdCrypt
     std::string result;
     result.reserve(hexText.size() / 2);
     for (std::size_t i = 0; i + 1 < hexText.size(); i += 2) {
-        const std::optional<int> high = HexValue(hexText[i]);
-        const std::optional<int> low = HexValue(hexText[i + 1]);
-        if (!high || !low)
+        const int high = textscan::HexDigitValue(hexText[i]);
+        const int low = textscan::HexDigitValue(hexText[i + 1]);
+        if (high < 0 || low < 0)
             continue;
-        const auto c = static_cast<unsigned char>(*high * 16 + *low);
+        const auto c = static_cast<unsigned char>(high * 16 + low);
         result += static_cast<char>(c ^ chain.Mask());
         chain.Advance(c);
     }

@@ -6,6 +6,7 @@
 #include "QdFileNames.h"
 #include "data/Errors.h"
 #include "data/StringList.h"
+#include "data/TextScan.h"
 #include "sys/FileSystem.h"
 
 namespace {
@@ -25,22 +26,13 @@ std::vector<std::string> SplitAtSemicolons(const std::string& text)
     }
 }
 
-std::string LowerAsciiLetters(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // The value of the first "key=value" item whose key matches without regard to case;
 // empty text when no item has that key.
 std::string ItemValue(const std::vector<std::string>& items, const std::string& key)
 {
-    const std::string wanted = LowerAsciiLetters(key);
     for (const std::string& item : items) {
         const std::string::size_type equals = item.find('=');
-        if (equals != std::string::npos && LowerAsciiLetters(item.substr(0, equals)) == wanted)
+        if (equals != std::string::npos && textscan::EqualsIgnoreCase(item.substr(0, equals), key))
             return item.substr(equals + 1);
     }
     return {};
@@ -146,10 +138,10 @@ bool TQdDbConnectionInfos::Exists(const TQdDbConnectionInfo& info) const
 {
     for (const Entry& item : items_) {
         if (item->DbType() == info.DbType() &&
-            LowerAsciiLetters(item->Server()) == LowerAsciiLetters(info.Server()) &&
-            LowerAsciiLetters(item->Database()) == LowerAsciiLetters(info.Database()) &&
-            LowerAsciiLetters(item->Username()) == LowerAsciiLetters(info.Username()) &&
-            LowerAsciiLetters(item->Password()) == LowerAsciiLetters(info.Password()) &&
+            textscan::EqualsIgnoreCase(item->Server(), info.Server()) &&
+            textscan::EqualsIgnoreCase(item->Database(), info.Database()) &&
+            textscan::EqualsIgnoreCase(item->Username(), info.Username()) &&
+            textscan::EqualsIgnoreCase(item->Password(), info.Password()) &&
             item->Port() == info.Port())
             return true;
     }

@@ -15,6 +15,13 @@ std::string ExtractFileName(const std::string& path)
     return path.substr(NamePartStart(path));
 }
 
+std::string ExtractFileBaseName(const std::string& path)
+{
+    const std::string name = ExtractFileName(path);
+    const std::string::size_type dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 std::string ChangeFileExt(const std::string& path, const std::string& extension)
 {
     const std::string::size_type dot = path.rfind('.');

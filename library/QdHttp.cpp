@@ -16,10 +16,7 @@ namespace {
 // the error's body.
 constexpr std::string_view::size_type kQuotedReplyBytes = 300;
 
-std::string Trimmed(std::string_view text)
-{
-    return std::string(textscan::TrimBlanks(text));
-}
+using textscan::Trimmed;
 
 bool HoldsControlCharacter(std::string_view text)
 {

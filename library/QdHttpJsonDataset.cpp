@@ -8,6 +8,7 @@
 #include "QdHttp.h"
 #include "data/Errors.h"
 #include "data/MemDataset.h"
+#include "data/TextScan.h"
 #include "data/Variant.h"
 #include "http/JsonValue.h"
 
@@ -49,7 +50,7 @@ int CharacterCount(std::string_view utf8)
 
 bool IsBlank(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 33; });
+    return textscan::TrimBlanks(text).empty();
 }
 
 // A member's value as text: strings as they are, numbers as written, true and false,

@@ -6,23 +6,12 @@
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::string PercentDecoded(const std::string& text)
 {
     std::string decoded;
     for (std::string::size_type i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && textscan::HexDigitValue(text[i + 1]) >= 0 && textscan::HexDigitValue(text[i + 2]) >= 0) {
+            decoded += static_cast<char>(textscan::HexDigitValue(text[i + 1]) * 16 + textscan::HexDigitValue(text[i + 2]));
             i += 2;
         } else {
             decoded += text[i];

@@ -9,12 +9,12 @@
 #include "QdSqlGeneratorAlias.h"
 #include "QdStringUtils.h"
 #include "QdTableInfo.h"
-#include "QdTableInfoText.h"
 #include "data/StringList.h"
+#include "data/TextScan.h"
 
 namespace {
 
-using tableinfotext::Trimmed;
+using textscan::Trimmed;
 
 constexpr int kSelectList = 0;
 constexpr int kSelectByKey = 1;

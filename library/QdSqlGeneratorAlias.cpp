@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "QdTableInfoText.h"
+#include "data/TextScan.h"
 
 namespace {
 
@@ -57,14 +57,11 @@ constexpr std::string_view kReservedWords[] = {
     "window", "with", "within", "write", "writetext", "xor", "year", "zerofill",
 };
 
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+using textscan::IsAsciiLetter;
 
 bool IsIdentifierChar(char c)
 {
-    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
+    return IsAsciiLetter(c) || textscan::IsAsciiDigit(c) || c == '_';
 }
 
 }  // namespace
@@ -73,6 +70,6 @@ bool IsPlainSqlAlias(const std::string& alias)
 {
     if (alias.empty() || !IsAsciiLetter(alias.front()) || !std::all_of(alias.begin(), alias.end(), IsIdentifierChar))
         return false;
-    const std::string word = tableinfotext::LowerAscii(alias);
+    const std::string word = textscan::LowerAscii(alias);
     return !std::binary_search(std::begin(kReservedWords), std::end(kReservedWords), std::string_view(word));
 }

@@ -6,53 +6,24 @@
 
 #include "data/Field.h"
 #include "data/StringList.h"
+#include "data/TextScan.h"
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(const std::string& text)
-{
-    std::string result = text;
-    std::transform(result.begin(), result.end(), result.begin(), [](char c) { return LowerAscii(c); });
-    return result;
-}
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+using textscan::IsAsciiDigit;
+using textscan::IsAsciiLetter;
+using textscan::LowerAscii;
 
 // Value of `c` as a digit of `base`, or nothing.
 std::optional<int> DigitValue(char c, int base)
 {
-    int value;
-    if (IsAsciiDigit(c))
-        value = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
-    else
-        return std::nullopt;
-    if (value >= base)
+    const int value = textscan::HexDigitValue(c);
+    if (value < 0 || value >= base)
         return std::nullopt;
     return value;
 }
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) < 33; }
-
-bool IsBlank(const std::string& text) { return std::all_of(text.begin(), text.end(), IsBlankOrControl); }
-
-std::string QuoteDoubling(const std::string& name, char open, char close)
-{
-    std::string result(1, open);
-    for (char c : name) {
-        result += c;
-        if (c == close)
-            result += close;
-    }
-    result += close;
-    return result;
-}
+bool IsBlank(const std::string& text) { return textscan::TrimBlanks(text).empty(); }
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
@@ -217,9 +188,9 @@ std::string QuoteName(const std::string& name, int style)
 {
     switch (style) {
     case 0:
-        return QuoteDoubling(name, '[', ']');
+        return textscan::Quoted(name, textscan::kBrackets);
     case 1:
-        return QuoteDoubling(name, '"', '"');
+        return textscan::Quoted(name, textscan::kDoubleQuotes);
     case 2:
         return name;
     default:

@@ -2,14 +2,14 @@
 
 #include "QdQuery.h"
 #include "QdStringUtils.h"
-#include "QdTableInfoText.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
+#include "data/TextScan.h"
 
 namespace {
 
-using tableinfotext::LowerAscii;
-using tableinfotext::Trimmed;
+using textscan::LowerAscii;
+using textscan::Trimmed;
 
 // The replacement, or a new empty object in place of none, so that an owned property
 // is never null.

@@ -1,12 +1,12 @@
 #include <vector>
 
 #include "QdTableInfo.h"
-#include "QdTableInfoText.h"
+#include "data/TextScan.h"
 
 namespace {
 
-using tableinfotext::IsBlankChar;
-using tableinfotext::LowerAscii;
+using textscan::IsBlankOrControl;
+using textscan::LowerAscii;
 
 // Words separated by runs of blanks and control characters. A word that begins with a
 // double quotation mark runs to its closing mark (two marks in a row stand for one) and
@@ -16,7 +16,7 @@ std::vector<std::string> SplitWords(const std::string& text)
     std::vector<std::string> words;
     size_t at = 0;
     while (at < text.size()) {
-        if (IsBlankChar(text[at])) {
+        if (IsBlankOrControl(text[at])) {
             ++at;
             continue;
         }
@@ -34,7 +34,7 @@ std::vector<std::string> SplitWords(const std::string& text)
                 }
             }
         } else {
-            while (at < text.size() && !IsBlankChar(text[at]))
+            while (at < text.size() && !IsBlankOrControl(text[at]))
                 word += text[at++];
         }
         words.push_back(word);

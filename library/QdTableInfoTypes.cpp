@@ -1,13 +1,13 @@
 #include <set>
 
 #include "QdTableInfo.h"
-#include "QdTableInfoText.h"
+#include "data/TextScan.h"
 
 // The name and type derivations of the table-model builder.
 
 namespace {
 
-using tableinfotext::LowerAscii;
+using textscan::LowerAscii;
 
 bool IsIdentifierChar(char c)
 {

@@ -23,15 +23,6 @@ std::string Literal(const std::string& name)
     return QuoteSqlLiteral(dtFirebirdd, name);
 }
 
-// The base name of the database file: "C:\fb\STOCK.FDB" gives "STOCK". A name whose
-// only dot is its first character (".fdb") is all base.
-std::string DatabaseBaseName(const std::string& database)
-{
-    const std::string name = ExtractFileName(database);
-    const std::string::size_type dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 // The type name of the RDB$FIELDS row `f`, `otherwise` for a type without a name here.
 // Firebird stores NUMERIC and DECIMAL as SMALLINT, INTEGER or INT64 told apart by the
 // sub type (a scale below zero without one is NUMERIC, as older databases wrote it),
@@ -68,7 +59,7 @@ TQdFirebirdMetadata::TQdFirebirdMetadata(TQdDbConnectionInfo& info) : info_(info
 std::unique_ptr<TStringList> TQdFirebirdMetadata::GetSchemas()
 {
     auto schemas = std::make_unique<TStringList>();
-    schemas->Add(DatabaseBaseName(info_.Database()));
+    schemas->Add(ExtractFileBaseName(info_.Database()));
     return schemas;
 }
 

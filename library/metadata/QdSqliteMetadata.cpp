@@ -21,10 +21,7 @@ using catalogfields::ReadWholeNumber;
 
 namespace {
 
-std::string Trimmed(std::string_view text)
-{
-    return std::string(textscan::TrimBlanks(text));
-}
+using textscan::Trimmed;
 
 // A name inside SQL text as a string literal, its single quotes doubled.
 std::string Literal(const std::string& name)
@@ -35,15 +32,6 @@ std::string Literal(const std::string& name)
 std::string TableInfoPragma(const std::string& tableName)
 {
     return "PRAGMA table_info(" + Literal(tableName) + ")";
-}
-
-// The base name of the database file: "C:\data\shop.sqlite" gives "shop". A name whose
-// only dot is its first character (".db") is all base.
-std::string DatabaseBaseName(const std::string& database)
-{
-    const std::string name = ExtractFileName(database);
-    const std::string::size_type dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 // Splits a declared type such as "VARCHAR (20)" or "DECIMAL(10,2)" into its name and
@@ -85,7 +73,7 @@ TQdSqliteMetadata::TQdSqliteMetadata(TQdDbConnectionInfo& info) : info_(info)
 std::unique_ptr<TStringList> TQdSqliteMetadata::GetSchemas()
 {
     auto schemas = std::make_unique<TStringList>();
-    schemas->Add(DatabaseBaseName(info_.Database()));
+    schemas->Add(ExtractFileBaseName(info_.Database()));
     return schemas;
 }
 

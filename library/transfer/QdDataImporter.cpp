@@ -10,22 +10,13 @@
 #include "data/DataSet.h"
 #include "data/Errors.h"
 #include "data/Field.h"
+#include "data/TextScan.h"
 
 namespace {
 
 const char kFailedCommitPrefix[] = "ERROR APPLY/COMMIT: ";
 
-std::string Trimmed(const std::string& text)
-{
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) < 33; };
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
+using textscan::Trimmed;
 
 // Large copies call back at most every 100th row.
 int ProgressStep(int rowCount)

@@ -7,15 +7,11 @@
 #include <mutex>
 #include <random>
 
+#include "data/TextScan.h"
+
 namespace {
 
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
+using textscan::LowerAscii;
 
 TDateTime LocalNow()
 {

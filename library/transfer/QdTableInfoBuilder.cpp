@@ -7,13 +7,13 @@
 #include "QdSqlGenerator.h"
 #include "QdStringUtils.h"
 #include "QdTableInfo.h"
-#include "QdTableInfoText.h"
 #include "data/Errors.h"
 #include "data/Field.h"
+#include "data/TextScan.h"
 
 namespace {
 
-using tableinfotext::LowerAscii;
+using textscan::LowerAscii;
 
 // The referenced table's display column: its last text column whose name contains
 // "name", else its last containing "description", else its first; none without text

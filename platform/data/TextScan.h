@@ -59,6 +59,20 @@ inline std::string Quoted(std::string_view text, QuoteStyle style) {
     return quoted;
 }
 
+// The text between the marks of `quoted` (either mark may be missing: a text cut short
+// keeps all it has), with each doubled closing mark taken as one.
+inline std::string Unquoted(std::string_view quoted, QuoteStyle style) {
+    if (!quoted.empty() && quoted.front() == style.open) quoted.remove_prefix(1);
+    if (!quoted.empty() && quoted.back() == style.close) quoted.remove_suffix(1);
+    std::string text;
+    text.reserve(quoted.size());
+    for (size_t i = 0; i < quoted.size(); ++i) {
+        text += quoted[i];
+        if (quoted[i] == style.close && i + 1 < quoted.size() && quoted[i + 1] == style.close) ++i;
+    }
+    return text;
+}
+
 inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -113,11 +127,15 @@ inline int CompareIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// A blank or a control character: what trimming removes.
+inline bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) < 33; }
+
 // Without the leading and trailing blanks and control characters (codes below 33).
 inline std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) < 33) s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) < 33) s.remove_suffix(1);
+    while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
     return s;
 }
+inline std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 }  // namespace textscan

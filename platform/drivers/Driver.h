@@ -9,6 +9,7 @@
 
 #include "data/FieldType.h"
 #include "data/Variant.h"
+#include "drivers/StatementScan.h"
 
 // The one small interface every native database client is wrapped behind. Both access
 // engines (sqldb/, zeos/) drive connections only through it.
@@ -86,6 +87,11 @@ public:
     virtual ~Connection() = default;
 
     virtual ServerKind Kind() const = 0;
+    // How this server reads and writes SQL text: comments, quotes, names.
+    virtual const SqlDialect& Dialect() const = 0;
+    // `name` between the server's name quotes, the closing quote doubled inside, so that
+    // any name reaches the server as exactly that name.
+    std::string QuoteIdentifier(const std::string& name) const { return textscan::Quoted(name, Dialect().names); }
     // Raises DriverError with the server's message (wrong password, refused port, ...)
     // or sys::LibraryLoadError naming the library and server kind when it cannot load.
     virtual void Open(const ConnectParams& params) = 0;

@@ -1,14 +1,11 @@
 #include "drivers/StatementScan.h"
 
-#include <cctype>
-
 namespace drivers {
 
-namespace {
-
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-}  // namespace
+bool IsCommonWordChar(char c) {
+    return textscan::IsAsciiLetter(c) || textscan::IsAsciiDigit(c) || c == '_' || c == '$' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
 
 size_t SkipQuoted(const std::string& sql, size_t at, bool backslashes) {
     const char quote = sql[at];
@@ -26,48 +23,93 @@ size_t SkipQuoted(const std::string& sql, size_t at, bool backslashes) {
     return std::string::npos;
 }
 
-bool HoldsOneStatement(const std::string& sql, const SqlDialect& dialect) {
-    bool statementEnded = false;
-    for (size_t at = 0; at < sql.size();) {
-        if (IsBlank(sql[at])) {
-            ++at;
+size_t SkipQuotedName(const std::string& sql, size_t at, textscan::QuoteStyle style) {
+    for (size_t i = at + 1; i < sql.size(); ++i) {
+        if (sql[i] != style.close) continue;
+        if (i + 1 < sql.size() && sql[i + 1] == style.close) {
+            ++i;
             continue;
         }
-        const size_t afterComment = dialect.skipComment(sql, at);
-        if (afterComment == std::string::npos) return false;
-        if (afterComment != at) {
-            at = afterComment;
-            continue;
-        }
-        if (sql[at] == ';') {
-            statementEnded = true;
-            ++at;
-            continue;
-        }
-        if (statementEnded) return false;
-        const size_t afterQuote = dialect.skipQuoted(sql, at);
-        if (afterQuote == std::string::npos) return false;
-        at = afterQuote != at ? afterQuote : at + 1;
+        return i + 1;
     }
-    return true;
+    return std::string::npos;
+}
+
+size_t SkipLine(const std::string& sql, size_t at) {
+    const size_t end = sql.find('\n', at);
+    return end == std::string::npos ? sql.size() : end + 1;
+}
+
+size_t SkipBlockComment(const std::string& sql, size_t at, bool nested) {
+    int depth = 0;
+    for (size_t i = at; i + 1 < sql.size(); ++i) {
+        if (sql[i] == '/' && sql[i + 1] == '*' && (nested || depth == 0)) {
+            ++depth;
+            ++i;
+        } else if (sql[i] == '*' && sql[i + 1] == '/') {
+            ++i;
+            if (--depth == 0) return i + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+bool SqlScanner::Next(SqlToken& token) {
+    while (at_ < sql_.size() && !unclosed_) {
+        const size_t start = at_;
+        if (textscan::IsBlankOrControl(sql_[start])) {
+            ++at_;
+            continue;
+        }
+        const size_t afterComment = dialect_.skipComment(sql_, start);
+        if (afterComment == std::string::npos) {
+            unclosed_ = true;
+            return false;
+        }
+        if (afterComment != start) {
+            at_ = afterComment;
+            continue;
+        }
+        const size_t afterQuote = dialect_.skipQuoted(sql_, start);
+        if (afterQuote != start) {
+            unclosed_ = afterQuote == std::string::npos;
+            at_ = unclosed_ ? sql_.size() : afterQuote;
+            token = SqlToken{SqlToken::Kind::Quoted, start, at_, !unclosed_};
+            return true;
+        }
+        if (dialect_.isWordChar(sql_[start])) {
+            while (at_ < sql_.size() && dialect_.isWordChar(sql_[at_])) ++at_;
+            token = SqlToken{SqlToken::Kind::Word, start, at_, true};
+            return true;
+        }
+        at_ = start + 1;
+        token = SqlToken{SqlToken::Kind::Symbol, start, at_, true};
+        return true;
+    }
+    return false;
+}
+
+bool HoldsOneStatement(const std::string& sql, const SqlDialect& dialect) {
+    SqlScanner scanner(sql, dialect);
+    SqlToken token;
+    bool statementEnded = false;
+    while (scanner.Next(token)) {
+        if (token.Is(sql, ';'))
+            statementEnded = true;
+        else if (statementEnded)
+            return false;
+    }
+    return !scanner.Unclosed();
 }
 
 std::string FirstWord(const std::string& sql, const SqlDialect& dialect) {
-    size_t at = 0;
-    while (at < sql.size()) {
-        const size_t afterComment = dialect.skipComment(sql, at);
-        if (afterComment == std::string::npos) return {};
-        if (afterComment != at)
-            at = afterComment;
-        else if (IsBlank(sql[at]) || sql[at] == '(')
-            ++at;
-        else
-            break;
+    SqlScanner scanner(sql, dialect);
+    SqlToken token;
+    while (scanner.Next(token)) {
+        if (token.Is(sql, '(')) continue;
+        return token.kind == SqlToken::Kind::Word ? textscan::UpperAscii(token.Text(sql)) : std::string();
     }
-    std::string word;
-    while (at < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[at])) || sql[at] == '_'))
-        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[at++])));
-    return word;
+    return {};
 }
 
 }  // namespace drivers

@@ -1,18 +1,10 @@
 #include "engine/ConnectionProperties.h"
 
+#include "data/TextScan.h"
+
 namespace engine {
 
-namespace {
-
-std::string Trimmed(const std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) < 33) ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) < 33) --end;
-    return text.substr(begin, end - begin);
-}
-
-}  // namespace
+using textscan::Trimmed;
 
 PropertyList ParsePropertyLines(const TStringList& lines) {
     PropertyList properties;

@@ -36,7 +36,7 @@ void TDriverDataSet::DoOpen() {
         if (!result->Next(row)) break;
         AppendRecord(std::move(row));
     }
-    targetTable_ = engine::SingleTableOfSelect(sql);
+    targetTable_ = engine::SingleTableOfSelect(sql, NativeConnection().Dialect());
 }
 
 void TDriverDataSet::DoClose() {

@@ -1,20 +1,14 @@
-#include <cctype>
 #include <charconv>
 
 #include "data/Errors.h"
+#include "data/TextScan.h"
 #include "drivers/registry/DriverRegistry.h"
 #include "engine/ConnectionProperties.h"
 #include "sqldb/SqlDb.h"
 
 namespace {
 
-bool IsPortName(const std::string& name) {
-    static const char kPort[] = "port";
-    if (name.size() != sizeof(kPort) - 1) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(name[i])) != kPort[i]) return false;
-    return true;
-}
+bool IsPortName(const std::string& name) { return textscan::EqualsIgnoreCase(name, "port"); }
 
 int ParsePort(const std::string& value) {
     size_t begin = value.find_first_not_of(" \t");

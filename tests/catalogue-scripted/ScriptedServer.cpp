@@ -65,6 +65,8 @@ public:
     ~ScriptedConnection() override { Close(); }
 
     drivers::ServerKind Kind() const override { return kind_; }
+    // The kind's own, as its driver would read and write the statements.
+    const drivers::SqlDialect& Dialect() const override { return drivers::DialectOf(kind_); }
 
     void Open(const drivers::ConnectParams& params) override
     {

@@ -1,14 +1,14 @@
 // Names and property lines as the engines pass them on.
 #include <gtest/gtest.h>
 
+#include "drivers/registry/DriverRegistry.h"
 #include "engine/ConnectionProperties.h"
-#include "engine/InsertSql.h"
 
 namespace {
 
 using drivers::ServerKind;
 
-TEST(SqlText, ColumnNamesAreQuotedForTheServerKind) {
+TEST(SqlText, EachDriverQuotesNamesInItsServersWay) {
     struct {
         ServerKind kind;
         const char* name;
@@ -22,7 +22,8 @@ TEST(SqlText, ColumnNamesAreQuotedForTheServerKind) {
         {ServerKind::MsSql, "[a]", "[[a]]]"},
         {ServerKind::MsSql, "", "[]"},
     };
-    for (const auto& c : cases) EXPECT_EQ(engine::QuoteIdentifier(c.kind, c.name), c.quoted) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(textscan::Quoted(c.name, drivers::DialectOf(c.kind).names), c.quoted) << c.name;
 }
 
 TEST(SqlText, PropertyLinesSplitAtTheFirstEquals) {

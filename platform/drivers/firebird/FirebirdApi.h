@@ -1,13 +1,18 @@
 #pragma once
 #include <ibase.h>
 
+#include <memory>
 #include <string>
+
+#include "sys/DynamicLibrary.h"
 
 // The fbclient entry points the driver uses, resolved once per library path for the
 // life of the process (handles of one library stay valid while any connection lives).
 namespace drivers::firebird {
 
 struct Api {
+    std::unique_ptr<sys::DynamicLibrary> library;
+
     decltype(&::isc_attach_database) attach_database;
     decltype(&::isc_detach_database) detach_database;
     decltype(&::isc_start_transaction) start_transaction;

@@ -6,18 +6,13 @@
 
 #include "FirebirdCreateDatabase.h"
 #include "FirebirdError.h"
+#include "data/TextScan.h"
 
 namespace drivers::firebird {
 
 namespace {
 
 constexpr char kCreateProperty[] = "CreateNewDatabase";
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 std::string ServerPrefix(const ConnectParams& params) {
     if (params.host.empty()) return {};
@@ -69,7 +64,7 @@ std::string ConnectionString(const ConnectParams& params) { return ServerPrefix(
 
 isc_db_handle Attach(const Api& api, const ConnectParams& params) {
     for (const auto& [name, value] : params.properties)
-        if (SameNameIgnoringCase(name, kCreateProperty) && !value.empty()) CreateDatabase(api, value, params);
+        if (textscan::EqualsIgnoreCase(name, kCreateProperty) && !value.empty()) CreateDatabase(api, value, params);
 
     DatabaseParameters dpb;
     if (!params.user.empty()) dpb.AddText(isc_dpb_user_name, params.user, "user name");

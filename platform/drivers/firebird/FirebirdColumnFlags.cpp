@@ -1,19 +1,13 @@
 #include "FirebirdColumnFlags.h"
 
 #include "FirebirdStatement.h"
+#include "data/TextScan.h"
 
 namespace drivers::firebird {
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c;
-        if (c == '\'') quoted += '\'';
-    }
-    return quoted + "'";
-}
+std::string Quoted(const std::string& text) { return textscan::Quoted(text, textscan::kSingleQuotes); }
 
 // System tables have neither identity nor computed columns worth a look-up, and the
 // look-up itself reads them.

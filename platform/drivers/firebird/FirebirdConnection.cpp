@@ -1,27 +1,28 @@
 #include "FirebirdConnection.h"
 
-#include <cctype>
-
 #include "FirebirdAttach.h"
 #include "FirebirdDriver.h"
 #include "FirebirdPreparedStatement.h"
 #include "FirebirdResult.h"
 #include "FirebirdStatement.h"
+#include "data/TextScan.h"
 
 namespace drivers::firebird {
 
 namespace {
 
 bool IsPlainIdentifier(const std::string& name) {
-    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+    if (name.empty() || !textscan::IsAsciiLetter(name[0])) return false;
     for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$') return false;
+        if (!textscan::IsAsciiLetter(c) && !textscan::IsAsciiDigit(c) && c != '_' && c != '$') return false;
     return true;
 }
 
 }  // namespace
 
 std::unique_ptr<drivers::Connection> CreateConnection() { return std::make_unique<FirebirdConnection>(); }
+
+const SqlDialect& FirebirdConnection::Dialect() const { return firebird::Dialect(); }
 
 FirebirdConnection::~FirebirdConnection() {
     try {

@@ -12,6 +12,7 @@ public:
     ~FirebirdConnection() override;
 
     ServerKind Kind() const override { return ServerKind::Firebird; }
+    const SqlDialect& Dialect() const override;
     void Open(const ConnectParams& params) override;
     void Close() override;
     bool IsOpen() const override { return session_ && session_->IsOpen(); }

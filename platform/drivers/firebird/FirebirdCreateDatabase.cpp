@@ -1,7 +1,9 @@
 #include "FirebirdCreateDatabase.h"
 
-#include <cctype>
 #include <vector>
+
+#include "FirebirdDriver.h"
+#include "data/TextScan.h"
 
 namespace drivers::firebird {
 
@@ -9,44 +11,22 @@ namespace {
 
 struct Token {
     size_t begin;
-    size_t end;     // one past the token
-    bool literal;   // a '...' string
+    size_t end;        // one past the token
+    bool literal;      // a '...' string
     std::string text;  // a word in capitals, or a literal's value
 };
 
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
-
-// Words and string literals; everything else (punctuation, "quoted" names) is skipped.
+// Words and string literals; everything else (punctuation, "quoted" names) is passed over.
 std::vector<Token> Tokenize(const std::string& sql) {
     std::vector<Token> tokens;
-    size_t i = 0;
-    while (i < sql.size()) {
-        const char c = sql[i];
-        if (c == '\'' || c == '"') {
-            const size_t begin = i++;
-            std::string value;
-            while (i < sql.size()) {
-                if (sql[i] == c) {
-                    if (i + 1 < sql.size() && sql[i + 1] == c) {
-                        value += c;
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                value += sql[i++];
-            }
-            if (i < sql.size()) ++i;
-            if (c == '\'') tokens.push_back(Token{begin, i, true, value});
-        } else if (IsWordChar(c)) {
-            const size_t begin = i;
-            std::string word;
-            while (i < sql.size() && IsWordChar(sql[i]))
-                word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
-            tokens.push_back(Token{begin, i, false, word});
-        } else {
-            ++i;
-        }
+    SqlScanner scanner(sql, Dialect());
+    SqlToken token;
+    while (scanner.Next(token)) {
+        const std::string_view text = token.Text(sql);
+        if (token.kind == SqlToken::Kind::Word)
+            tokens.push_back(Token{token.begin, token.end, false, textscan::UpperAscii(text)});
+        else if (token.kind == SqlToken::Kind::Quoted && text.front() == '\'')
+            tokens.push_back(Token{token.begin, token.end, true, textscan::Unquoted(text, textscan::kSingleQuotes)});
     }
     return tokens;
 }
@@ -58,15 +38,6 @@ bool NamesItsServer(const std::string& file) {
     const size_t colon = file.find(':');
     return file.find("://") != std::string::npos || file.rfind("\\\\", 0) == 0 ||
            (colon != std::string::npos && colon >= 2);
-}
-
-std::string QuotedLiteral(const std::string& value) {
-    std::string quoted = "'";
-    for (char c : value) {
-        quoted += c;
-        if (c == '\'') quoted += '\'';
-    }
-    return quoted + "'";
 }
 
 }  // namespace
@@ -85,8 +56,8 @@ CreateDatabaseText PrepareCreateDatabase(const std::string& statement, const std
                           (IsWord(tokens[1], "DATABASE") || IsWord(tokens[1], "SCHEMA")) && tokens[2].literal;
     if (serverPrefix.empty() || !isCreate || NamesItsServer(tokens[2].text)) return result;
     const Token& file = tokens[2];
-    result.statement = statement.substr(0, file.begin) + QuotedLiteral(serverPrefix + file.text) +
-                       statement.substr(file.end);
+    result.statement = statement.substr(0, file.begin) +
+                       textscan::Quoted(serverPrefix + file.text, textscan::kSingleQuotes) + statement.substr(file.end);
     return result;
 }
 

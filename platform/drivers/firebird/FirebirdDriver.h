@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "drivers/Driver.h"
+#include "drivers/StatementScan.h"
 
 // Firebird through its client library (fbclient), loaded when a connection opens.
 // A database path without a host opens through the embedded engine the client library
@@ -9,5 +10,8 @@
 namespace drivers::firebird {
 
 std::unique_ptr<drivers::Connection> CreateConnection();
+
+// How Firebird reads a statement: names in double quotes, strings in single quotes.
+const SqlDialect& Dialect();
 
 }  // namespace drivers::firebird

@@ -1,11 +1,11 @@
 #include "FirebirdStatement.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "FirebirdBlob.h"
 #include "FirebirdColumnFlags.h"
 #include "FirebirdDecode.h"
+#include "FirebirdDriver.h"
 #include "FirebirdError.h"
 #include "FirebirdTypes.h"
 
@@ -28,27 +28,7 @@ int InfoLength(const char* data) { return static_cast<int>(InfoInteger(data, 2))
 
 // The server gives DML with RETURNING the statement type of EXECUTE PROCEDURE; the
 // first word of the text tells them apart.
-bool StartsWithExecute(const std::string& sql) {
-    size_t i = 0;
-    while (i < sql.size()) {
-        if (std::isspace(static_cast<unsigned char>(sql[i]))) {
-            ++i;
-        } else if (sql.compare(i, 2, "--") == 0) {
-            i = sql.find('\n', i);
-        } else if (sql.compare(i, 2, "/*") == 0) {
-            i = sql.find("*/", i + 2);
-            if (i != std::string::npos) i += 2;
-        } else {
-            break;
-        }
-    }
-    if (i >= sql.size()) return false;
-    const std::string keyword = "EXECUTE";
-    for (size_t k = 0; k < keyword.size(); ++k)
-        if (i + k >= sql.size() || std::toupper(static_cast<unsigned char>(sql[i + k])) != keyword[k]) return false;
-    const size_t after = i + keyword.size();
-    return after == sql.size() || !(std::isalnum(static_cast<unsigned char>(sql[after])) || sql[after] == '_');
-}
+bool StartsWithExecute(const std::string& sql) { return FirstWord(sql, Dialect()) == "EXECUTE"; }
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <limits>
 #include <string_view>
 
+#include "data/Calendar.h"
+
 namespace drivers::firebird {
 
 namespace {
@@ -12,34 +14,12 @@ constexpr int64_t kMicrosecondsPerTick = 1000000 / kTicksPerSecond;
 // ISC_DATE counts days from 1858-11-17, which is this many days before 1970-01-01.
 constexpr int64_t kEpochOffsetDays = 40587;
 
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-TDate CivilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return TDate{static_cast<int>(yoe + era * 400 + (month <= 2)), month, day};
-}
-
 }  // namespace
 
-TDate DecodeDate(ISC_DATE value) { return CivilFromDays(static_cast<int64_t>(value) - kEpochOffsetDays); }
+TDate DecodeDate(ISC_DATE value) { return calendar::CivilFromDays(static_cast<int64_t>(value) - kEpochOffsetDays); }
 
 ISC_DATE EncodeDate(const TDate& date) {
-    return static_cast<ISC_DATE>(DaysFromCivil(date.year, date.month, date.day) + kEpochOffsetDays);
+    return static_cast<ISC_DATE>(calendar::DaysFromCivil(date.year, date.month, date.day) + kEpochOffsetDays);
 }
 
 TTime DecodeTime(ISC_TIME value) {

@@ -6,4 +6,6 @@ namespace drivers::freetds {
 
 std::unique_ptr<drivers::Connection> CreateConnection() { return std::make_unique<TdsConnection>(); }
 
+const SqlDialect& TdsConnection::Dialect() const { return freetds::Dialect(); }
+
 }  // namespace drivers::freetds

@@ -10,6 +10,7 @@ public:
     ~TdsConnection() override { Close(); }
 
     ServerKind Kind() const override { return ServerKind::MsSql; }
+    const SqlDialect& Dialect() const override;
     void Open(const ConnectParams& params) override;
     void Close() override;
     bool IsOpen() const override { return session_ && session_->IsOpen(); }

@@ -1,9 +1,9 @@
 #include "TdsPrepared.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "TdsValues.h"
+#include "data/TextScan.h"
 
 namespace drivers::freetds {
 
@@ -28,9 +28,7 @@ bool SendNull(const TdsApi& api, DBPROCESS* process, const char* name, int type)
 
 int ColumnIndex(const std::vector<ColumnInfo>& columns, const char* name) {
     for (size_t i = 0; i < columns.size(); ++i) {
-        std::string lower;
-        for (char c : columns[i].name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == name) return static_cast<int>(i);
+        if (textscan::LowerAscii(columns[i].name) == name) return static_cast<int>(i);
     }
     return -1;
 }
@@ -40,7 +38,7 @@ int MarkerIndex(const std::string& name) {
     if (name.size() < 3 || name[0] != '@' || (name[1] != 'P' && name[1] != 'p')) return -1;
     int number = 0;
     for (size_t i = 2; i < name.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(name[i])) || number > 99999) return -1;
+        if (!textscan::IsAsciiDigit(name[i]) || number > 99999) return -1;
         number = number * 10 + (name[i] - '0');
     }
     return number - 1;

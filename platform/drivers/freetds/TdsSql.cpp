@@ -2,9 +2,9 @@
 
 #include <sybdb.h>
 
-#include <cctype>
-
+#include "FreeTdsDriver.h"
 #include "TdsValues.h"
+#include "data/TextScan.h"
 #include "drivers/Driver.h"
 
 namespace drivers::freetds {
@@ -14,14 +14,12 @@ namespace {
 // XSYBNVARCHAR, which sybdb.h does not name: text the library sends as UTF-16.
 constexpr int kNVarCharParameter = 231;
 
-bool IsIdentifierChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#' || c == '$';
-}
+bool IsIdentifierChar(char c) { return IsCommonWordChar(c) || c == '@' || c == '#'; }
 
 bool IsPlainIdentifier(const std::string& name) {
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+    if (name.empty() || !(textscan::IsAsciiLetter(name[0]) || name[0] == '_')) return false;
     for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+        if (!(textscan::IsAsciiLetter(c) || textscan::IsAsciiDigit(c) || c == '_')) return false;
     return true;
 }
 
@@ -30,39 +28,32 @@ const std::string& CheckedSavepointName(const std::string& name) {
     return name;
 }
 
-// The offset just past a quoted run starting at `start` whose closing character is
-// `close`; a doubled closing character stays inside.
-size_t SkipQuoted(const std::string& sql, size_t start, char close) {
-    size_t i = start + 1;
-    while (i < sql.size()) {
-        if (sql[i] == close) {
-            if (i + 1 < sql.size() && sql[i + 1] == close) {
-                i += 2;
-                continue;
-            }
-            return i + 1;
-        }
-        ++i;
-    }
-    return sql.size();
+size_t SkipComment(const std::string& sql, size_t at) {
+    if (sql.compare(at, 2, "--") == 0) return SkipLine(sql, at);
+    if (sql.compare(at, 2, "/*") == 0) return SkipBlockComment(sql, at, true);  // T-SQL block comments nest
+    return at;
 }
 
-// Past a block comment starting at `start`; T-SQL block comments nest.
-size_t SkipBlockComment(const std::string& sql, size_t start) {
-    int depth = 0;
-    size_t i = start;
-    while (i + 1 < sql.size()) {
-        if (sql[i] == '/' && sql[i + 1] == '*') {
-            ++depth;
-            i += 2;
-        } else if (sql[i] == '*' && sql[i + 1] == '/') {
-            i += 2;
-            if (--depth == 0) return i;
-        } else {
-            ++i;
-        }
+size_t SkipQuotedText(const std::string& sql, size_t at) {
+    switch (sql[at]) {
+        case '\'':
+        case '"': return SkipQuoted(sql, at, false);
+        case '[': return SkipQuotedName(sql, at, textscan::kBrackets);
+        default: return at;
     }
-    return sql.size();
+}
+
+const SqlDialect kTransactSql{SkipComment, SkipQuotedText, IsIdentifierChar, textscan::kBrackets, "DEFAULT VALUES"};
+
+// "@P<n>" with n from 1 and at most six digits: a marker; 0 for any other word.
+int MarkerNumber(std::string_view word) {
+    if (word.size() < 3 || word.size() > 8 || word[0] != '@' || (word[1] != 'P' && word[1] != 'p')) return 0;
+    int number = 0;
+    for (char c : word.substr(2)) {
+        if (!textscan::IsAsciiDigit(c)) return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number;
 }
 
 }  // namespace
@@ -73,24 +64,14 @@ std::string ServerAddress(const std::string& host, int port) {
     return server + ":" + std::to_string(port);
 }
 
+const SqlDialect& Dialect() { return kTransactSql; }
+
 std::string UnquoteDatabaseName(const std::string& name) {
     if (name.size() < 2 || name.front() != '[' || name.back() != ']') return name;
-    std::string plain;
-    for (size_t i = 1; i + 1 < name.size(); ++i) {
-        plain += name[i];
-        if (name[i] == ']' && i + 2 < name.size() && name[i + 1] == ']') ++i;
-    }
-    return plain;
+    return textscan::Unquoted(name, textscan::kBrackets);
 }
 
-std::string QuoteName(const std::string& name) {
-    std::string quoted = "[";
-    for (char c : name) {
-        quoted += c;
-        if (c == ']') quoted += ']';
-    }
-    return quoted + "]";
-}
+std::string QuoteName(const std::string& name) { return textscan::Quoted(name, textscan::kBrackets); }
 
 std::string UseDatabaseSql(const std::string& database) { return "USE " + QuoteName(UnquoteDatabaseName(database)); }
 
@@ -108,33 +89,12 @@ std::string RollbackToSavepointSql(const std::string& name) {
 
 std::vector<MarkerSpan> FindParameterMarkers(const std::string& sql) {
     std::vector<MarkerSpan> markers;
-    size_t i = 0;
-    while (i < sql.size()) {
-        const char c = sql[i];
-        const char next = i + 1 < sql.size() ? sql[i + 1] : '\0';
-        if (c == '\'' || c == '"') {
-            i = SkipQuoted(sql, i, c);
-        } else if (c == '[') {
-            i = SkipQuoted(sql, i, ']');
-        } else if (c == '-' && next == '-') {
-            const size_t end = sql.find('\n', i);
-            i = end == std::string::npos ? sql.size() : end + 1;
-        } else if (c == '/' && next == '*') {
-            i = SkipBlockComment(sql, i);
-        } else if (c == '@' && (next == 'P' || next == 'p') && (i == 0 || !IsIdentifierChar(sql[i - 1]))) {
-            size_t end = i + 2;
-            while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end]))) ++end;
-            const bool digits = end > i + 2 && end - (i + 2) <= 6;
-            if (digits && (end == sql.size() || !IsIdentifierChar(sql[end]))) {
-                const int number = std::stoi(sql.substr(i + 2, end - i - 2));
-                if (number >= 1) markers.push_back(MarkerSpan{i, end - i, number - 1});
-            }
-            i = end;
-        } else if (IsIdentifierChar(c)) {
-            while (i < sql.size() && IsIdentifierChar(sql[i])) ++i;
-        } else {
-            ++i;
-        }
+    SqlScanner scanner(sql, kTransactSql);
+    SqlToken token;
+    while (scanner.Next(token)) {
+        if (token.kind != SqlToken::Kind::Word) continue;
+        if (const int number = MarkerNumber(token.Text(sql)))
+            markers.push_back(MarkerSpan{token.begin, token.end - token.begin, number - 1});
     }
     return markers;
 }
@@ -176,8 +136,7 @@ std::string NaturalParameterType(const TVariant& value) {
 }
 
 std::string WidenedParameterType(const std::string& suggested) {
-    std::string lower;
-    for (char c : suggested) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = textscan::LowerAscii(suggested);
     const std::string base = lower.substr(0, lower.find('('));
     if (base == "char" || base == "varchar" || base == "nchar" || base == "nvarchar" || base == "text" ||
         base == "ntext")

@@ -1,4 +1,5 @@
 #include "TdsTypes.h"
+#include "data/TextScan.h"
 
 #include <sybdb.h>
 
@@ -28,11 +29,6 @@ constexpr int kLargestBoundedLength = 8000;
 bool IsMax(const TdsColumnDescription& column) {
     return column.serverMaxLength <= 0 || column.serverMaxLength > kLargestBoundedLength ||
            column.declaration.find("(MAX)") != std::string::npos;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 void Text(ColumnInfo& info, TFieldType bounded, TFieldType unbounded, int charsOnServer, bool max) {
@@ -84,7 +80,7 @@ void Exact(ColumnInfo& info, TFieldType type, int precision, int scale) {
 ColumnInfo MapTdsColumn(const TdsColumnDescription& column) {
     ColumnInfo info;
     info.name = column.name;
-    info.nativeType = Lower(column.declaration);
+    info.nativeType = textscan::LowerAscii(column.declaration);
     info.nullable = column.nullable;
     info.autoIncrement = column.identity;
     info.readOnly = column.identity;

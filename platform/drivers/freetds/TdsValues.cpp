@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "data/Calendar.h"
+
 namespace drivers::freetds {
 
 namespace {
@@ -15,31 +17,9 @@ constexpr int64_t kTicksPerSecond = 10'000'000;  // datetime2 and time count 100
 constexpr int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
 constexpr int kLargestPrecision = 38;
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's algorithms).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
+const int64_t kDay1900 = calendar::DaysFromCivil(1900, 1, 1);
 
-TDate CivilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return TDate{static_cast<int>(yoe + era * 400 + (month <= 2)), month, day};
-}
-
-const int64_t kDay1900 = DaysFromCivil(1900, 1, 1);
-
-TDate DateFrom1900(int64_t days) { return CivilFromDays(kDay1900 + days); }
+TDate DateFrom1900(int64_t days) { return calendar::CivilFromDays(kDay1900 + days); }
 
 TTime TimeFromTicks(int64_t ticks) {
     const int64_t seconds = ticks / kTicksPerSecond;
@@ -123,7 +103,7 @@ DBDATETIMEALL DateTimeAll(const TDate* date, const TTime* time) {
     DBDATETIMEALL value;
     std::memset(&value, 0, sizeof value);
     if (date) {
-        value.date = static_cast<DBINT>(DaysFromCivil(date->year, date->month, date->day) - kDay1900);
+        value.date = static_cast<DBINT>(calendar::DaysFromCivil(date->year, date->month, date->day) - kDay1900);
         value.has_date = 1;
     }
     // datetime2 needs its time part even for a date: it is midnight then.

@@ -11,6 +11,7 @@ public:
     ~MyConnection() override;
 
     ServerKind Kind() const override { return ServerKind::MySql; }
+    const SqlDialect& Dialect() const override;
     void Open(const ConnectParams& params) override;
     void Close() override;
     bool IsOpen() const override { return session_ && session_->IsOpen(); }

@@ -1,5 +1,7 @@
 #include "MySession.h"
 
+#include "MySqlDriver.h"
+
 #include "MyError.h"
 
 namespace drivers::mysql {
@@ -10,11 +12,7 @@ constexpr unsigned int kConnectTimeoutSeconds = 15;
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
 // Savepoint names of the driver's own statements, backquoted so any name is safe.
-std::string Quoted(const std::string& name) {
-    std::string quoted = "`";
-    for (char c : name) quoted += c == '`' ? std::string("``") : std::string(1, c);
-    return quoted + "`";
-}
+std::string Quoted(const std::string& name) { return textscan::Quoted(name, Dialect().names); }
 
 // Several statements in one text, sent as one round trip (the session has multi-statements on).
 std::string Joined(std::string first, const std::string& second) {

@@ -6,4 +6,6 @@ namespace drivers::mysql {
 
 std::unique_ptr<drivers::Connection> CreateConnection() { return std::make_unique<MyConnection>(); }
 
+const SqlDialect& MyConnection::Dialect() const { return mysql::Dialect(); }
+
 }  // namespace drivers::mysql

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "drivers/Driver.h"
+#include "drivers/StatementScan.h"
 
 namespace drivers::mysql {
 
@@ -14,5 +15,9 @@ namespace drivers::mysql {
 // first statement), so ExecuteAndCommit of a statement alone in its transaction is one
 // round trip, and Commit or Rollback with no transaction open sends nothing.
 std::unique_ptr<drivers::Connection> CreateConnection();
+
+// How MySQL reads a statement: "#" and "-- " comments, backslash escapes in strings,
+// names in backquotes.
+const SqlDialect& Dialect();
 
 }  // namespace drivers::mysql

@@ -1,33 +1,23 @@
 #include "MyStatementText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 
-#include "drivers/StatementScan.h"
+#include "MySqlDriver.h"
 
 namespace drivers::mysql {
 
 namespace {
 
-size_t SkipLine(const std::string& sql, size_t at) {
-    size_t end = sql.find('\n', at);
-    return end == std::string::npos ? sql.size() : end + 1;
-}
-
 // "-- " starts a comment only with a blank (or the end) after the dashes.
 bool IsDashComment(const std::string& sql, size_t at) {
-    return sql.compare(at, 2, "--") == 0 &&
-           (at + 2 == sql.size() || std::isspace(static_cast<unsigned char>(sql[at + 2])));
+    return sql.compare(at, 2, "--") == 0 && (at + 2 == sql.size() || textscan::IsBlankOrControl(sql[at + 2]));
 }
 
 // A "/*!" comment is code the server runs, so it is not skipped over as a comment.
 size_t SkipComment(const std::string& sql, size_t at) {
     if (sql[at] == '#' || IsDashComment(sql, at)) return SkipLine(sql, at);
-    if (sql.compare(at, 2, "/*") == 0 && sql.compare(at, 3, "/*!") != 0) {
-        size_t end = sql.find("*/", at + 2);
-        return end == std::string::npos ? std::string::npos : end + 2;
-    }
+    if (sql.compare(at, 2, "/*") == 0 && sql.compare(at, 3, "/*!") != 0) return SkipBlockComment(sql, at, false);
     return at;
 }
 
@@ -38,9 +28,11 @@ size_t SkipQuotedText(const std::string& sql, size_t at) {
     return SkipQuoted(sql, at, c != '`');
 }
 
-const SqlDialect kMySql{SkipComment, SkipQuotedText};
+const SqlDialect kMySql{SkipComment, SkipQuotedText, IsCommonWordChar, textscan::kBackquotes, "() VALUES ()"};
 
 }  // namespace
+
+const SqlDialect& Dialect() { return kMySql; }
 
 bool StreamsItsRows(const std::string& sql) {
     static const char* const kOneResult[] = {"SELECT", "WITH", "VALUES", "TABLE", "SHOW", "DESC", "DESCRIBE", "EXPLAIN"};

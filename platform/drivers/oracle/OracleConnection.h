@@ -10,6 +10,7 @@ public:
     ~OracleConnection() override { Close(); }
 
     ServerKind Kind() const override { return ServerKind::Oracle; }
+    const SqlDialect& Dialect() const override;
     void Open(const ConnectParams& params) override;
     void Close() override;
     bool IsOpen() const override { return session_ && session_->IsOpen(); }

@@ -1,8 +1,10 @@
 #include "OracleSql.h"
 
-#include <cctype>
 #include <algorithm>
 #include <vector>
+
+#include "OracleDriver.h"
+#include "data/TextScan.h"
 
 namespace drivers::oracle {
 
@@ -10,22 +12,14 @@ namespace {
 
 constexpr int kDefaultPort = 1521;
 
-std::string Trimmed(const std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-    return text.substr(begin, end - begin);
-}
+using textscan::Trimmed;
 
-bool IsIdentifierChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
-}
+bool IsIdentifierChar(char c) { return IsCommonWordChar(c) || c == '#'; }
 
 bool IsPlainIdentifier(const std::string& name) {
-    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+    if (name.empty() || !textscan::IsAsciiLetter(name[0])) return false;
     for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+        if (!(textscan::IsAsciiLetter(c) || textscan::IsAsciiDigit(c) || c == '_')) return false;
     return true;
 }
 
@@ -34,32 +28,45 @@ const std::string& CheckedSavepointName(const std::string& name) {
     return name;
 }
 
-std::string Upper(std::string word) {
-    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return word;
+size_t SkipComment(const std::string& sql, size_t at) {
+    if (sql.compare(at, 2, "--") == 0) return SkipLine(sql, at);
+    if (sql.compare(at, 2, "/*") == 0) return SkipBlockComment(sql, at, false);
+    return at;
 }
+
+char ClosingQuoteOf(char open) {
+    switch (open) {
+        case '[': return ']';
+        case '{': return '}';
+        case '(': return ')';
+        case '<': return '>';
+        default: return open;
+    }
+}
+
+// q'[ ... ]' and its kin end at their closing character and a quote; other literals and
+// quoted names at their quote.
+size_t SkipQuotedText(const std::string& sql, size_t at) {
+    const char c = sql[at];
+    if ((c == 'q' || c == 'Q') && at + 2 < sql.size() && sql[at + 1] == '\'') {
+        const char close = ClosingQuoteOf(sql[at + 2]);
+        for (size_t end = at + 3; end + 1 < sql.size(); ++end)
+            if (sql[end] == close && sql[end + 1] == '\'') return end + 2;
+        return std::string::npos;
+    }
+    if (c == '\'' || c == '"') return SkipQuoted(sql, at, false);
+    return at;
+}
+
+const SqlDialect kOracle{SkipComment, SkipQuotedText, IsIdentifierChar, textscan::kDoubleQuotes, nullptr};
 
 // The first words of a statement, upper case, comments skipped.
 std::vector<std::string> LeadingWords(const std::string& sql, size_t count) {
     std::vector<std::string> words;
-    size_t i = 0;
-    while (i < sql.size() && words.size() < count) {
-        if (sql.compare(i, 2, "--") == 0) {
-            const size_t end = sql.find('\n', i);
-            i = end == std::string::npos ? sql.size() : end + 1;
-        } else if (sql.compare(i, 2, "/*") == 0) {
-            const size_t end = sql.find("*/", i + 2);
-            i = end == std::string::npos ? sql.size() : end + 2;
-        } else if (IsIdentifierChar(sql[i])) {
-            const size_t start = i;
-            while (i < sql.size() && IsIdentifierChar(sql[i])) ++i;
-            words.push_back(Upper(sql.substr(start, i - start)));
-        } else if (static_cast<unsigned char>(sql[i]) <= ' ') {
-            ++i;
-        } else {
-            break;
-        }
-    }
+    SqlScanner scanner(sql, kOracle);
+    SqlToken token;
+    while (words.size() < count && scanner.Next(token) && token.kind == SqlToken::Kind::Word)
+        words.push_back(textscan::UpperAscii(token.Text(sql)));
     return words;
 }
 
@@ -75,16 +82,6 @@ bool IsPlSql(const std::string& sql) {
                w == "LIBRARY" || w == "JAVA";
     }
     return false;
-}
-
-char ClosingQuoteOf(char open) {
-    switch (open) {
-        case '[': return ']';
-        case '{': return '}';
-        case '(': return ')';
-        case '<': return '>';
-        default: return open;
-    }
 }
 
 }  // namespace
@@ -114,48 +111,20 @@ std::string WithoutStatementTerminator(const std::string& sql) {
     return sql.substr(0, end - 1);
 }
 
+const SqlDialect& Dialect() { return kOracle; }
+
 int ParameterCount(const std::string& sql) {
+    // A marker is ":" and, right after it, a word of at most five digits.
     int highest = 0;
-    size_t i = 0;
-    while (i < sql.size()) {
-        const char c = sql[i];
-        const char next = i + 1 < sql.size() ? sql[i + 1] : '\0';
-        if ((c == 'q' || c == 'Q') && next == '\'' && i + 2 < sql.size() && (i == 0 || !IsIdentifierChar(sql[i - 1]))) {
-            // q'[ ... ]' and its kin: the literal ends at the closing character and a quote.
-            const char close = ClosingQuoteOf(sql[i + 2]);
-            size_t end = i + 3;
-            while (end + 1 < sql.size() && !(sql[end] == close && sql[end + 1] == '\'')) ++end;
-            i = end + 2;
-        } else if (c == '\'' || c == '"') {
-            size_t end = i + 1;
-            while (end < sql.size()) {
-                if (sql[end] == c) {
-                    if (end + 1 < sql.size() && sql[end + 1] == c) {
-                        end += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++end;
-            }
-            i = end + 1;
-        } else if (c == '-' && next == '-') {
-            const size_t end = sql.find('\n', i);
-            i = end == std::string::npos ? sql.size() : end + 1;
-        } else if (c == '/' && next == '*') {
-            const size_t end = sql.find("*/", i + 2);
-            i = end == std::string::npos ? sql.size() : end + 2;
-        } else if (c == ':' && std::isdigit(static_cast<unsigned char>(next))) {
-            size_t end = i + 1;
-            while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end]))) ++end;
-            if ((end == sql.size() || !IsIdentifierChar(sql[end])) && end - i <= 6)
-                highest = std::max(highest, std::stoi(sql.substr(i + 1, end - i - 1)));
-            i = end;
-        } else if (IsIdentifierChar(c)) {
-            while (i < sql.size() && IsIdentifierChar(sql[i])) ++i;
-        } else {
-            ++i;
-        }
+    SqlScanner scanner(sql, kOracle);
+    SqlToken token;
+    size_t colonEnd = std::string::npos;
+    while (scanner.Next(token)) {
+        const std::string_view word = token.Text(sql);
+        if (token.kind == SqlToken::Kind::Word && token.begin == colonEnd && word.size() <= 5 &&
+            std::all_of(word.begin(), word.end(), textscan::IsAsciiDigit))
+            highest = std::max(highest, std::stoi(std::string(word)));
+        colonEnd = token.Is(sql, ':') ? token.end : std::string::npos;
     }
     return highest;
 }

@@ -1,10 +1,10 @@
 #include "OracleValues.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 
 #include "data/Errors.h"
+#include "data/TextScan.h"
 
 namespace drivers::oracle {
 
@@ -18,7 +18,7 @@ std::string_view Trim(std::string_view text) {
 
 bool AllDigits(std::string_view text) {
     for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        if (!textscan::IsAsciiDigit(c)) return false;
     return true;
 }
 

@@ -11,6 +11,7 @@ public:
     ~PgConnection() override;
 
     ServerKind Kind() const override { return ServerKind::PostgreSql; }
+    const SqlDialect& Dialect() const override;
     void Open(const ConnectParams& params) override;
     void Close() override;
     bool IsOpen() const override;

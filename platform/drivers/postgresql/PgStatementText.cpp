@@ -1,47 +1,28 @@
 #include "PgStatementText.h"
 
-#include <cctype>
-
-#include "drivers/StatementScan.h"
+#include "PostgreSqlDriver.h"
 
 namespace drivers::postgresql {
 
 namespace {
 
-bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsTagChar(char c) { return textscan::IsAsciiLetter(c) || textscan::IsAsciiDigit(c) || c == '_'; }
 
 // A dollar-quoted string's opening tag ("$$" or "$name$") at `at`, or empty.
 std::string DollarTag(const std::string& sql, size_t at) {
     size_t i = at + 1;
-    if (i < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i]))) return {};  // a parameter, $1
-    while (i < sql.size() && IsIdentifierChar(sql[i])) ++i;
+    if (i < sql.size() && textscan::IsAsciiDigit(sql[i])) return {};  // a parameter, $1
+    while (i < sql.size() && IsTagChar(sql[i])) ++i;
     return i < sql.size() && sql[i] == '$' ? sql.substr(at, i - at + 1) : std::string();
 }
 
-size_t SkipBlockComment(const std::string& sql, size_t at) {
-    int depth = 0;  // block comments nest
-    for (size_t i = at; i + 1 < sql.size(); ++i) {
-        if (sql[i] == '/' && sql[i + 1] == '*') {
-            ++depth;
-            ++i;
-        } else if (sql[i] == '*' && sql[i + 1] == '/') {
-            ++i;
-            if (--depth == 0) return i + 1;
-        }
-    }
-    return std::string::npos;
-}
-
 size_t SkipComment(const std::string& sql, size_t at) {
-    const char next = at + 1 < sql.size() ? sql[at + 1] : '\0';
-    if (sql[at] == '-' && next == '-') {
-        size_t end = sql.find('\n', at);
-        return end == std::string::npos ? sql.size() : end + 1;
-    }
-    if (sql[at] == '/' && next == '*') return SkipBlockComment(sql, at);
+    if (sql.compare(at, 2, "--") == 0) return SkipLine(sql, at);
+    if (sql.compare(at, 2, "/*") == 0) return SkipBlockComment(sql, at, true);  // block comments nest
     return at;
 }
 
+// The scanner asks only where a word could start, so a "$" here is never inside a name.
 size_t SkipQuotedText(const std::string& sql, size_t at) {
     const char c = sql[at];
     // E'...' takes backslash escapes; a plain string does only with
@@ -49,7 +30,7 @@ size_t SkipQuotedText(const std::string& sql, size_t at) {
     // a misjudged quote errs towards "several statements"
     if (c == '\'') return SkipQuoted(sql, at, true);
     if (c == '"') return SkipQuoted(sql, at, false);
-    if (c == '$' && (at == 0 || !IsIdentifierChar(sql[at - 1]))) {
+    if (c == '$') {
         const std::string tag = DollarTag(sql, at);
         if (!tag.empty()) {
             size_t end = sql.find(tag, at + tag.size());
@@ -59,9 +40,11 @@ size_t SkipQuotedText(const std::string& sql, size_t at) {
     return at;
 }
 
-const SqlDialect kPostgreSql{SkipComment, SkipQuotedText};
+const SqlDialect kPostgreSql{SkipComment, SkipQuotedText, IsCommonWordChar, textscan::kDoubleQuotes, "DEFAULT VALUES"};
 
 }  // namespace
+
+const SqlDialect& Dialect() { return kPostgreSql; }
 
 bool HoldsOneStatement(const std::string& sql) { return drivers::HoldsOneStatement(sql, kPostgreSql); }
 
@@ -70,10 +53,6 @@ bool ReadsTableRows(const std::string& sql) {
     return word == "SELECT" || word == "WITH" || word == "TABLE";
 }
 
-std::string QuotedIdentifier(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
+std::string QuotedIdentifier(const std::string& name) { return textscan::Quoted(name, kPostgreSql.names); }
 
 }  // namespace drivers::postgresql

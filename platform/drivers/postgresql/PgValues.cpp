@@ -5,7 +5,9 @@
 #include <string>
 
 #include "PgTypes.h"
+#include "data/Calendar.h"
 #include "data/Errors.h"
+#include "data/TextScan.h"
 
 namespace drivers::postgresql {
 
@@ -21,13 +23,6 @@ bool ParseDouble(std::string_view text, double& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // bytea_output=hex ("\x0a1b..."), the default; the older escape format goes through
 // libpq's own decoder.
 bool DecodeBytea(const PgApi& api, std::string_view text, TBytes& out) {
@@ -35,7 +30,7 @@ bool DecodeBytea(const PgApi& api, std::string_view text, TBytes& out) {
         if (text.size() % 2 != 0) return false;
         out.data.resize((text.size() - 2) / 2);
         for (size_t i = 2, o = 0; i < text.size(); i += 2, ++o) {
-            int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
+            int high = textscan::HexDigitValue(text[i]), low = textscan::HexDigitValue(text[i + 1]);
             if (high < 0 || low < 0) return false;
             out.data[o] = static_cast<char>(high << 4 | low);
         }
@@ -48,28 +43,6 @@ bool DecodeBytea(const PgApi& api, std::string_view text, TBytes& out) {
     out.data.assign(reinterpret_cast<const char*>(bytes), length);
     api.PQfreemem(bytes);
     return true;
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's algorithms).
-int64_t DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-TDate CivilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return TDate{static_cast<int>(yoe + era * 400 + (m <= 2)), m, d};
 }
 
 // "2024-02-29 13:45:07.123456+05:30" (the offset may carry seconds) as the UTC time.
@@ -91,12 +64,12 @@ TDateTime TimestamptzToUtc(std::string_view text) {
     TDateTime local = ParseIsoDateTime(std::string(text.substr(0, sign)));
     if (offsetSeconds == 0) return local;
 
-    int64_t seconds = DaysFromCivil(local.date.year, local.date.month, local.date.day) * 86400 +
+    int64_t seconds = calendar::DaysFromCivil(local.date.year, local.date.month, local.date.day) * 86400 +
                       local.time.hour * 3600 + local.time.minute * 60 + local.time.second - offsetSeconds;
     int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
     int64_t secondOfDay = seconds - days * 86400;
     TDateTime utc;
-    utc.date = CivilFromDays(days);
+    utc.date = calendar::CivilFromDays(days);
     if (utc.date.year < 1 || utc.date.year > 9999) throw EConvertError("timestamp out of range");
     utc.time = TTime{static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
                      static_cast<int>(secondOfDay % 60), local.time.microsecond};

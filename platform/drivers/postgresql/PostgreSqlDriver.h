@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "drivers/Driver.h"
+#include "drivers/StatementScan.h"
 
 namespace drivers::postgresql {
 
@@ -11,5 +12,8 @@ namespace drivers::postgresql {
 // whose names are libpq connection keywords (sslmode, application_name, options, ...)
 // are passed through.
 std::unique_ptr<drivers::Connection> CreateConnection();
+
+// How PostgreSQL reads a statement: nested block comments, dollar quotes, E'' strings.
+const SqlDialect& Dialect();
 
 }  // namespace drivers::postgresql

@@ -62,4 +62,29 @@ std::unique_ptr<Connection> CreateConnection(ServerKind kind) {
     throw DriverError(std::string("The ") + ServerKindName(kind) + " driver is not built into this program");
 }
 
+const SqlDialect& DialectOf(ServerKind kind) {
+    switch (kind) {
+#ifdef TABULON_HAVE_DRIVER_POSTGRESQL
+        case ServerKind::PostgreSql: return postgresql::Dialect();
+#endif
+#ifdef TABULON_HAVE_DRIVER_MYSQL
+        case ServerKind::MySql: return mysql::Dialect();
+#endif
+#ifdef TABULON_HAVE_DRIVER_SQLITE
+        case ServerKind::SQLite: return sqlite::Dialect();
+#endif
+#ifdef TABULON_HAVE_DRIVER_FIREBIRD
+        case ServerKind::Firebird: return firebird::Dialect();
+#endif
+#ifdef TABULON_HAVE_DRIVER_FREETDS
+        case ServerKind::MsSql: return freetds::Dialect();
+#endif
+#ifdef TABULON_HAVE_DRIVER_ORACLE
+        case ServerKind::Oracle: return oracle::Dialect();
+#endif
+        default: break;
+    }
+    throw DriverError(std::string("The ") + ServerKindName(kind) + " driver is not built into this program");
+}
+
 }  // namespace drivers

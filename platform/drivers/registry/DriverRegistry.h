@@ -12,6 +12,10 @@ namespace drivers {
 // that client is not part of this build.
 std::unique_ptr<Connection> CreateConnection(ServerKind kind);
 
+// How the server of `kind` reads and writes SQL text (its driver's Dialect). Raises
+// DriverError when that driver is not part of this build.
+const SqlDialect& DialectOf(ServerKind kind);
+
 // Test seam, for code whose server cannot run where the tests run: while a factory is
 // set for `kind`, CreateConnection(kind) returns what the factory makes instead of the
 // native client. An empty factory restores the native client. Returns the factory it

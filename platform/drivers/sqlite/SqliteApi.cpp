@@ -1,7 +1,6 @@
 #include "drivers/sqlite/SqliteApi.h"
 
-#include <map>
-#include <mutex>
+#include "drivers/ClientLibrary.h"
 
 namespace drivers::sqlite {
 
@@ -15,65 +14,53 @@ const char* DefaultLibraryName() {
 
 namespace {
 
-std::shared_ptr<const Api> Load(const std::string& path) {
-    auto api = std::make_shared<Api>();
-    try {
-        api->library = std::make_unique<sys::DynamicLibrary>(path);
-        const sys::DynamicLibrary& lib = *api->library;
-        lib.Resolve(api->open_v2, "sqlite3_open_v2");
-        lib.Resolve(api->close_v2, "sqlite3_close_v2");
-        lib.Resolve(api->errmsg, "sqlite3_errmsg");
-        lib.Resolve(api->errstr, "sqlite3_errstr");
-        lib.Resolve(api->extended_errcode, "sqlite3_extended_errcode");
-        lib.Resolve(api->extended_result_codes, "sqlite3_extended_result_codes");
-        lib.Resolve(api->busy_timeout, "sqlite3_busy_timeout");
-        lib.Resolve(api->get_autocommit, "sqlite3_get_autocommit");
-        lib.Resolve(api->changes, "sqlite3_changes");
-        lib.Resolve(api->total_changes, "sqlite3_total_changes");
-        lib.Resolve(api->prepare_v2, "sqlite3_prepare_v2");
-        lib.Resolve(api->step, "sqlite3_step");
-        lib.Resolve(api->reset, "sqlite3_reset");
-        lib.Resolve(api->finalize, "sqlite3_finalize");
-        lib.Resolve(api->clear_bindings, "sqlite3_clear_bindings");
-        lib.Resolve(api->stmt_readonly, "sqlite3_stmt_readonly");
-        lib.Resolve(api->bind_parameter_count, "sqlite3_bind_parameter_count");
-        lib.Resolve(api->bind_null, "sqlite3_bind_null");
-        lib.Resolve(api->bind_int64, "sqlite3_bind_int64");
-        lib.Resolve(api->bind_double, "sqlite3_bind_double");
-        lib.Resolve(api->bind_text64, "sqlite3_bind_text64");
-        lib.Resolve(api->bind_blob64, "sqlite3_bind_blob64");
-        lib.Resolve(api->column_count, "sqlite3_column_count");
-        lib.Resolve(api->column_name, "sqlite3_column_name");
-        lib.Resolve(api->column_decltype, "sqlite3_column_decltype");
-        lib.Resolve(api->column_type, "sqlite3_column_type");
-        lib.Resolve(api->column_int64, "sqlite3_column_int64");
-        lib.Resolve(api->column_double, "sqlite3_column_double");
-        lib.Resolve(api->column_text, "sqlite3_column_text");
-        lib.Resolve(api->column_blob, "sqlite3_column_blob");
-        lib.Resolve(api->column_bytes, "sqlite3_column_bytes");
-        lib.ResolveOptional(api->column_database_name, "sqlite3_column_database_name");
-        lib.ResolveOptional(api->column_table_name, "sqlite3_column_table_name");
-        lib.ResolveOptional(api->column_origin_name, "sqlite3_column_origin_name");
-        lib.ResolveOptional(api->table_column_metadata, "sqlite3_table_column_metadata");
-    } catch (const sys::LibraryLoadError& e) {
-        throw sys::LibraryLoadError("SQLite client library \"" + path + "\" could not be loaded: " + e.what());
-    }
+std::unique_ptr<Api> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library) {
+    auto api = std::make_unique<Api>();
+    const sys::DynamicLibrary& lib = *library;
+    lib.Resolve(api->open_v2, "sqlite3_open_v2");
+    lib.Resolve(api->close_v2, "sqlite3_close_v2");
+    lib.Resolve(api->errmsg, "sqlite3_errmsg");
+    lib.Resolve(api->errstr, "sqlite3_errstr");
+    lib.Resolve(api->extended_errcode, "sqlite3_extended_errcode");
+    lib.Resolve(api->extended_result_codes, "sqlite3_extended_result_codes");
+    lib.Resolve(api->busy_timeout, "sqlite3_busy_timeout");
+    lib.Resolve(api->get_autocommit, "sqlite3_get_autocommit");
+    lib.Resolve(api->changes, "sqlite3_changes");
+    lib.Resolve(api->total_changes, "sqlite3_total_changes");
+    lib.Resolve(api->prepare_v2, "sqlite3_prepare_v2");
+    lib.Resolve(api->step, "sqlite3_step");
+    lib.Resolve(api->reset, "sqlite3_reset");
+    lib.Resolve(api->finalize, "sqlite3_finalize");
+    lib.Resolve(api->clear_bindings, "sqlite3_clear_bindings");
+    lib.Resolve(api->stmt_readonly, "sqlite3_stmt_readonly");
+    lib.Resolve(api->bind_parameter_count, "sqlite3_bind_parameter_count");
+    lib.Resolve(api->bind_null, "sqlite3_bind_null");
+    lib.Resolve(api->bind_int64, "sqlite3_bind_int64");
+    lib.Resolve(api->bind_double, "sqlite3_bind_double");
+    lib.Resolve(api->bind_text64, "sqlite3_bind_text64");
+    lib.Resolve(api->bind_blob64, "sqlite3_bind_blob64");
+    lib.Resolve(api->column_count, "sqlite3_column_count");
+    lib.Resolve(api->column_name, "sqlite3_column_name");
+    lib.Resolve(api->column_decltype, "sqlite3_column_decltype");
+    lib.Resolve(api->column_type, "sqlite3_column_type");
+    lib.Resolve(api->column_int64, "sqlite3_column_int64");
+    lib.Resolve(api->column_double, "sqlite3_column_double");
+    lib.Resolve(api->column_text, "sqlite3_column_text");
+    lib.Resolve(api->column_blob, "sqlite3_column_blob");
+    lib.Resolve(api->column_bytes, "sqlite3_column_bytes");
+    lib.ResolveOptional(api->column_database_name, "sqlite3_column_database_name");
+    lib.ResolveOptional(api->column_table_name, "sqlite3_column_table_name");
+    lib.ResolveOptional(api->column_origin_name, "sqlite3_column_origin_name");
+    lib.ResolveOptional(api->table_column_metadata, "sqlite3_table_column_metadata");
+    api->library = std::move(library);
     return api;
 }
 
 }  // namespace
 
-std::shared_ptr<const Api> LoadApi(const std::string& path) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const Api>> loaded;
-
+const Api& LoadApi(const std::string& path) {
     const std::string name = path.empty() ? DefaultLibraryName() : path;
-    std::lock_guard lock(mutex);
-    auto it = loaded.find(name);
-    if (it != loaded.end()) return it->second;
-    std::shared_ptr<const Api> api = Load(name);
-    loaded.emplace(name, api);
-    return api;
+    return LoadOnce<Api>(name, [&] { return OpenClientLibrary(name, "SQLite", ResolveAll); });
 }
 
 }  // namespace drivers::sqlite

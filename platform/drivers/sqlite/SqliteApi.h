@@ -59,6 +59,6 @@ const char* DefaultLibraryName();
 
 // The entry points of the library at `path` (empty: the default name), loaded once per
 // path for the process. Raises sys::LibraryLoadError naming SQLite and the library.
-std::shared_ptr<const Api> LoadApi(const std::string& path);
+const Api& LoadApi(const std::string& path);
 
 }  // namespace drivers::sqlite

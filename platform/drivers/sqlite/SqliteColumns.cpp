@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "data/TextScan.h"
+
 namespace drivers::sqlite {
 
 namespace {
@@ -18,23 +20,9 @@ const char* StorageClassName(int storageClass) {
     }
 }
 
-std::string QuotedLiteral(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c;
-        if (c == '\'') quoted += c;
-    }
-    return quoted + "'";
-}
+std::string QuotedLiteral(const std::string& text) { return textscan::Quoted(text, textscan::kSingleQuotes); }
 
-std::string QuotedName(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"') quoted += c;
-    }
-    return quoted + "\"";
-}
+std::string QuotedName(const std::string& name) { return textscan::Quoted(name, textscan::kDoubleQuotes); }
 
 using TableName = std::pair<std::string, std::string>;  // database ("main", ...), table
 

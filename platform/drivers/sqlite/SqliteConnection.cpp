@@ -1,5 +1,6 @@
 #include "drivers/sqlite/SqliteConnection.h"
 
+#include "data/TextScan.h"
 #include "drivers/sqlite/SqliteDriver.h"
 #include "drivers/sqlite/SqliteError.h"
 #include "drivers/sqlite/SqlitePrepared.h"
@@ -21,14 +22,7 @@ private:
     std::vector<ColumnInfo> columns_;
 };
 
-std::string QuotedName(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"') quoted += c;
-    }
-    return quoted + "\"";
-}
+std::string QuotedName(const std::string& name) { return textscan::Quoted(name, textscan::kDoubleQuotes); }
 
 bool OnlyBlanks(const char* begin, const char* end) {
     for (const char* p = begin; p < end; ++p)
@@ -40,19 +34,21 @@ bool OnlyBlanks(const char* begin, const char* end) {
 
 std::unique_ptr<Connection> CreateConnection() { return std::make_unique<SqliteConnection>(); }
 
+const SqlDialect& SqliteConnection::Dialect() const { return sqlite::Dialect(); }
+
 void SqliteConnection::Open(const ConnectParams& params) {
     Close();
-    std::shared_ptr<const Api> api = LoadApi(params.libraryPath);
+    const Api& api = LoadApi(params.libraryPath);
     if (params.database.empty()) throw DriverError("No SQLite database file is given");
 
     // Never SQLITE_OPEN_CREATE: a mistyped path must fail, not leave a new empty database.
     sqlite3* db = nullptr;
-    int rc = api->open_v2(params.database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = api.open_v2(params.database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     auto session = std::make_shared<Session>(api, db);  // closes the handle on any failure below
     const std::string context = "Cannot open SQLite database \"" + params.database + "\"";
-    if (rc != SQLITE_OK) throw MakeError(*api, db, rc, context);
-    api->extended_result_codes(db, 1);
-    api->busy_timeout(db, kBusyTimeoutMs);
+    if (rc != SQLITE_OK) throw MakeError(api, db, rc, context);
+    api.extended_result_codes(db, 1);
+    api.busy_timeout(db, kBusyTimeoutMs);
     // A file that is not a database opens fine; reading its schema is what fails.
     try {
         session->Exec("SELECT count(*) FROM sqlite_master");

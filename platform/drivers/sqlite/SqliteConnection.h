@@ -12,6 +12,7 @@ public:
     ~SqliteConnection() override { Close(); }
 
     ServerKind Kind() const override { return ServerKind::SQLite; }
+    const SqlDialect& Dialect() const override;
     void Open(const ConnectParams& params) override;
     // Undoes an unfinished transaction at once, even while statements made on the
     // connection still hold the handle.

@@ -11,7 +11,8 @@ namespace drivers::sqlite {
 // The handle closes when the last of them lets go.
 class Session {
 public:
-    Session(std::shared_ptr<const Api> api, sqlite3* db) : api_(std::move(api)), db_(db) {}
+    // `api` is loaded for the life of the process.
+    Session(const Api& api, sqlite3* db) : api_(&api), db_(db) {}
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -32,7 +33,7 @@ public:
     void Exec(const std::string& sql);
 
 private:
-    std::shared_ptr<const Api> api_;
+    const Api* api_;
     sqlite3* db_;
 };
 
