@@ -37,7 +37,9 @@ public:
     // lines skipped); a body that is blank after trimming is not sent. A GET answered
     // with a status other than 200, or a POST answered outside 200-299, raises
     // EQdHttpError carrying the status and the reply. Connect and I/O time-outs are
-    // 2000 ms each; HTTPS peers are verified against the system's certificate store.
+    // 2000 ms each, and a transfer slower than 1 KiB a second for 10 s fails too, so a
+    // service that trickles its reply cannot hold the caller; HTTPS peers are verified
+    // against the system's certificate store.
     static std::string HttpRequest(const std::string& method, const std::string& url, const std::string& headers,
                                    const std::string& body);
     // The same with other time-outs or trusted certificates.

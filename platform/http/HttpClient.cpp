@@ -6,8 +6,8 @@
 #include <memory>
 
 // libcurl carries the exchange; its multi interface drives it here so that the I/O
-// time-out is a true silence limit in milliseconds (libcurl's own low-speed limit
-// counts whole seconds of average speed).
+// time-out is a true silence limit in milliseconds. libcurl's own low-speed limit, which
+// counts whole seconds of average speed, is the floor on the transfer speed.
 
 namespace http {
 
@@ -144,6 +144,10 @@ void Exchange::Configure(CURL* easy, curl_slist* headers)
     Check(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
     Check(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
     Check(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count())));
+    if (options_.lowSpeedBytesPerSecond > 0) {
+        Check(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedBytesPerSecond));
+        Check(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.lowSpeedWindow.count())));
+    }
     Check(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
     Check(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
     if (!options_.caFile.empty()) {
@@ -232,6 +236,10 @@ void Exchange::Drive(CURL* easy)
     while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
         if (message->msg != CURLMSG_DONE || message->easy_handle != easy)
             continue;
+        // Once connected, no time-out but the speed floor is libcurl's to watch.
+        if (message->data.result == CURLE_OPERATION_TIMEDOUT && connected_)
+            Fail("the transfer ran slower than " + std::to_string(options_.lowSpeedBytesPerSecond) +
+                 " bytes a second for " + std::to_string(options_.lowSpeedWindow.count()) + " s");
         if (message->data.result != CURLE_OK)
             Fail(errorText_[0] != '\0' ? std::string(errorText_) : curl_easy_strerror(message->data.result));
         return;

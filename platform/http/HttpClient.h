@@ -38,6 +38,12 @@ struct RequestOptions {
     // Longest silence once connected: the request fails when no byte goes either way
     // for this long.
     std::chrono::milliseconds ioTimeout{2000};
+    // Slowest transfer accepted once connected: the request fails when fewer bytes than
+    // this a second go either way throughout `lowSpeedWindow`. A peer that sends a byte
+    // now and then is never silent for long, and would otherwise hold the request (and
+    // the thread waiting on it) for as long as it likes. Zero switches the floor off.
+    long lowSpeedBytesPerSecond = 1024;
+    std::chrono::seconds lowSpeedWindow{10};
     // A PEM file of the certificates to trust instead of the system's store; empty for
     // the system's store.
     std::string caFile;

@@ -151,7 +151,15 @@ FakeWebService::FakeWebService(Settings settings) : settings_(std::move(settings
         logged.body = request.body;
         const Reply reply = Dispatch(logged);
         response.status = reply.status;
-        response.set_content(reply.body, "application/json");
+        if (reply.trickle.count() == 0) {
+            response.set_content(reply.body, "application/json");
+            return;
+        }
+        response.set_content_provider(
+            reply.body.size(), "application/json",
+            [this, body = reply.body, pause = reply.trickle](size_t offset, size_t, httplib::DataSink& sink) {
+                return Wait(pause, false) && sink.write(body.data() + offset, 1);
+            });
     };
     server_->Get(".*", handle);
     server_->Post(".*", handle);
@@ -200,13 +208,14 @@ void FakeWebService::ClearLog()
     log_.clear();
 }
 
-void FakeWebService::Wait(std::chrono::milliseconds delay, bool forever)
+bool FakeWebService::Wait(std::chrono::milliseconds delay, bool forever)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (forever)
         stopped_.wait(lock, [this] { return stopping_; });
     else
         stopped_.wait_for(lock, delay, [this] { return stopping_; });
+    return !stopping_;
 }
 
 FakeWebService::Reply FakeWebService::Dispatch(const LoggedRequest& request)
@@ -224,7 +233,7 @@ FakeWebService::Reply FakeWebService::Dispatch(const LoggedRequest& request)
         return Route(request);
     if (cue->silent || cue->delay.count() > 0)
         Wait(cue->delay, cue->silent);
-    return {cue->status, cue->body};
+    return {cue->status, cue->body, cue->trickle};
 }
 
 bool FakeWebService::Authorised(const LoggedRequest& request) const

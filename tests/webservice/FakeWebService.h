@@ -37,6 +37,9 @@ struct Cue {
     std::string body;
     std::chrono::milliseconds delay{0};
     bool silent = false;  // no answer at all while the service runs
+    // When set, the body goes out one byte at a time, this far apart: a reply that is
+    // never silent for long and still takes for ever.
+    std::chrono::milliseconds trickle{0};
 };
 
 // The web service the client speaks to, on 127.0.0.1 over HTTP or HTTPS. It implements
@@ -72,13 +75,14 @@ private:
     struct Reply {
         int status;
         std::string body;
+        std::chrono::milliseconds trickle{0};
     };
     Reply Dispatch(const LoggedRequest& request);
     Reply Route(const LoggedRequest& request);
     Reply RunQuery(const LoggedRequest& request);
     bool Authorised(const LoggedRequest& request) const;
-    // Waits `delay`, or until the service stops when `forever`.
-    void Wait(std::chrono::milliseconds delay, bool forever);
+    // Waits `delay`, or until the service stops when `forever`; false once it stops.
+    bool Wait(std::chrono::milliseconds delay, bool forever);
 
     Settings settings_;
     std::unique_ptr<httplib::Server> server_;
