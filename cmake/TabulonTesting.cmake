@@ -1,6 +1,6 @@
 # tabulon_add_test(NAME name LABELS area... SOURCES files... LIBS targets...)
 # One GoogleTest executable registered as one CTest test, labelled with its areas
-# so that `ctest -L area` runs one area alone.
+# so that `ctest -L area` runs one area alone. Its main is tests/main's.
 #
 # The Windows build (cross-built here and run under Wine) leaves out what cannot run
 # there, by name and with the reason, never silently: tabulon_windows_skip() replaces a
@@ -16,7 +16,7 @@ function(tabulon_add_test)
   endif()
   find_package(GTest REQUIRED)
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest tabulon_test_main GTest::gmock)
   set(arguments)
   if(WIN32)
     # The tests' folders are left out of "all" there, so that helpers only skipped tests
@@ -50,4 +50,32 @@ endfunction()
 function(tabulon_windows_skip_cases name pattern reason)
   set_property(GLOBAL APPEND PROPERTY TABULON_WINDOWS_SKIP_CASES_${name} "${pattern}")
   file(APPEND ${CMAKE_BINARY_DIR}/windows-skips.txt "${name} ${pattern}: ${reason}\n")
+endfunction()
+
+# tabulon_add_locale_run(test...): each test runs once more, as <test>_locale with the
+# label "locale", under the comma-decimal locale de_DE.UTF-8 (scripts/install-deps.sh
+# generates it), which the program adopts at start as the desktop program does; a number
+# read or written through the locale then fails the run. It copies the test's
+# environment, fixtures and time-out, so call it after those are set. Unix only: the C
+# runtime on Windows takes the user's regional settings, not the environment.
+function(tabulon_add_locale_run)
+  if(WIN32)
+    return()
+  endif()
+  foreach(test ${ARGN})
+    add_test(NAME ${test}_locale COMMAND ${test} --adopt-user-locale)
+    get_test_property(${test} ENVIRONMENT environment)
+    get_test_property(${test} FIXTURES_REQUIRED fixtures)
+    get_test_property(${test} TIMEOUT timeout)
+    if(NOT environment)
+      set(environment)
+    endif()
+    # Every category but the messages, whose texts some tests look for; an empty LC_ALL
+    # counts as unset, so one set where ctest runs does not override the others.
+    list(APPEND environment LC_ALL= LANG=de_DE.UTF-8 LC_MESSAGES=C)
+    set_tests_properties(${test}_locale PROPERTIES LABELS locale TIMEOUT ${timeout} ENVIRONMENT "${environment}")
+    if(fixtures)
+      set_tests_properties(${test}_locale PROPERTIES FIXTURES_REQUIRED "${fixtures}")
+    endif()
+  endforeach()
 endfunction()

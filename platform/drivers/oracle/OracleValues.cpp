@@ -87,7 +87,15 @@ TVariant DecodeOracleNumber(std::string_view text, TFieldType type, int scale) {
         if (ec == std::errc() && ptr == end) return value;
         return TDecimal{*plain};
     }
-    if (type == ftFloat) return std::strtod(plain->c_str(), nullptr);
+    if (type == ftFloat) {
+        // from_chars, not strtod: the C library reads "0.25" as 0 under a comma-decimal
+        // locale, which the desktop program adopts from the user's environment.
+        double value = 0;
+        const char* end = plain->data() + plain->size();
+        const auto [ptr, ec] = std::from_chars(plain->data(), end, value);
+        if (ec == std::errc() && ptr == end) return value;
+        return TDecimal{*plain};
+    }
     return TDecimal{WithScale(*plain, scale)};
 }
 
