@@ -1,6 +1,5 @@
 // The connection dialog's list of recent connections: the file it is kept in, the list
 // box that shows it, and the entries the user picks, deletes or clears.
-#include <QFileInfo>
 #include <QListWidgetItem>
 #include <QMenu>
 
@@ -20,14 +19,13 @@ void TConnectionForm::FormShow() {
 }
 
 void TConnectionForm::LoadRecentConnections() {
-    const QString fileName = QString::fromStdString(FRecentFileName);
-    if (!QFileInfo(fileName).isFile()) return;  // nothing saved yet: the entries stay
     // Read into a list of its own, so that a file that cannot be read leaves the entries
-    // (and the list box showing them) as they were.
+    // (and the list box showing them) as they were; so does a file that is not there
+    // (nothing saved yet) or not the user's own.
     auto loaded = std::make_unique<TQdDbConnectionInfos>(true);
     loaded->CryptorSettings = FRecentConnections->CryptorSettings;
-    loaded->LoadFromFile(FRecentFileName, false);
-    FRecentConnections = std::move(loaded);
+    if (loaded->LoadFromFile(FRecentFileName, false) || loaded->LoadFromFile(FEarlierRecentFileName, false))
+        FRecentConnections = std::move(loaded);
 }
 
 void TConnectionForm::SaveRecentConnections() { FRecentConnections->SaveToFile(FRecentFileName); }

@@ -82,6 +82,7 @@ TConnectionForm::TConnectionForm(QWidget* parent)
     ui->setupUi(this);
     LoadPictures();
     FRecentFileName = RecentConnectionsFileName();
+    FEarlierRecentFileName = EarlierRecentConnectionsFileName();
 
     ShowPicturesInBox(*ui->cmbDatabaseType, FTypeImages);
     ShowPicturesInBox(*ui->cmbDbEngine, FEngineImages);

@@ -87,6 +87,8 @@ private:
     std::vector<QPixmap> FTypeImages;
     std::vector<QPixmap> FEngineImages;
     std::string FRecentFileName;
+    // Where earlier versions kept the file; read until something is saved at its place.
+    std::string FEarlierRecentFileName;
     std::unique_ptr<TQdDbConnectionInfos> FRecentConnections;
     // The server settings whose database list could not be read, so that entering the
     // database box again tells the user once, not on every visit.

@@ -8,6 +8,7 @@
 #include "data/StringList.h"
 #include "data/TextScan.h"
 #include "sys/FileSystem.h"
+#include "sys/PrivateFiles.h"
 
 namespace {
 
@@ -107,13 +108,20 @@ void TQdDbConnectionInfos::Delete(int index)
     items_.erase(items_.begin() + index);
 }
 
-void TQdDbConnectionInfos::LoadFromFile(const std::string& fileName, bool createConnections)
+bool TQdDbConnectionInfos::LoadFromFile(const std::string& fileName, bool createConnections)
 {
-    if (!sys::FileExists(fileName))
-        return;
+    std::optional<std::string> content;
+    try {
+        content = sys::ReadOwnFile(fileName);
+    } catch (const std::exception&) {
+        Clear();
+        throw;
+    }
+    if (!content)
+        return false;
     Clear();
     TStringList lines;
-    lines.SetText(sys::ReadFile(fileName));
+    lines.SetText(*content);
     for (const std::string& line : lines) {
         try {
             Add(ReadLine(line, CryptorSettings, createConnections));
@@ -122,6 +130,7 @@ void TQdDbConnectionInfos::LoadFromFile(const std::string& fileName, bool create
             // costs only that entry.
         }
     }
+    return true;
 }
 
 void TQdDbConnectionInfos::SaveToFile(const std::string& fileName) const
@@ -131,7 +140,7 @@ void TQdDbConnectionInfos::SaveToFile(const std::string& fileName) const
         content += TQdCryptorEngine::Encrypt(item->GetConnectionString(), CryptorSettings);
         content += "\r\n";
     }
-    sys::WriteFileAtomically(fileName, content, true);
+    sys::WritePrivateFile(fileName, content);
 }
 
 bool TQdDbConnectionInfos::Exists(const TQdDbConnectionInfo& info) const
@@ -148,7 +157,19 @@ bool TQdDbConnectionInfos::Exists(const TQdDbConnectionInfo& info) const
     return false;
 }
 
+namespace {
+
+std::string ExecutableName() { return ExtractFileName(sys::ExecutablePath()); }
+
+}  // namespace
+
 std::string RecentConnectionsFileName()
 {
-    return sys::TempDirectory() + ChangeFileExt(ExtractFileName(sys::ExecutablePath()), ".dtc");
+    const std::string executable = ExecutableName();
+    return sys::PrivateTempDirectory(ChangeFileExt(executable, "")) + ChangeFileExt(executable, ".dtc");
+}
+
+std::string EarlierRecentConnectionsFileName()
+{
+    return sys::TempDirectory() + ChangeFileExt(ExecutableName(), ".dtc");
 }

@@ -27,12 +27,16 @@ public:
     void Clear() { items_.clear(); }
 
     // Replaces the entries with the connections saved in `fileName`, each made with
-    // `createConnections`. A missing file changes nothing; a line that cannot be read
-    // is skipped; a failure to read the file propagates, the list being empty then.
-    void LoadFromFile(const std::string& fileName, bool createConnections);
+    // `createConnections`, and tells whether it did. A missing file changes nothing, and
+    // so does one that is not the user's own (a link, or a file another user made or
+    // may change: the scrambling keeps no secret from someone who plants a file); a
+    // line that cannot be read is skipped; a failure to read the file propagates, the
+    // list being empty then.
+    bool LoadFromFile(const std::string& fileName, bool createConnections);
     // Replaces the file with one CR LF ended line per entry. The lines carry passwords,
-    // so the file is readable by its owner alone; it is replaced atomically, never
-    // written through a link planted at its path.
+    // so the file is readable by its owner alone, in a folder of the user's own (made
+    // when missing); it is replaced atomically, never written through a link planted at
+    // its path.
     void SaveToFile(const std::string& fileName) const;
     // Whether an entry has the same kind, server, database, user name, password and
     // port, the texts compared with A to Z folded to lower case.
@@ -56,6 +60,12 @@ private:
     std::vector<Entry> items_;
 };
 
-// Where the recent-connections file lives: the user's temporary directory and the
-// executable's file name with the extension ".dtc".
+// Where the recent-connections file lives: the executable's file name with the
+// extension ".dtc", in the user's own folder beside the temporary files (on Windows the
+// user's temporary folder itself; elsewhere, where all users share that folder, a
+// subfolder of it for the user alone, named after the executable and the user's id).
 std::string RecentConnectionsFileName();
+// Where versions before that kept it: the same name in the temporary folder itself. Read
+// while nothing has been saved at RecentConnectionsFileName() yet; the same place on
+// Windows.
+std::string EarlierRecentConnectionsFileName();

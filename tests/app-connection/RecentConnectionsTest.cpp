@@ -168,6 +168,7 @@ TEST_F(RecentConnections, LinesThatCannotBeReadAreLeftOutAndTheRestIsListed) {
 }
 
 TEST_F(RecentConnections, AForeignFileShowsNoEntriesAndIsReplacedByTheNextAttempt) {
+    std::filesystem::create_directories(std::filesystem::path(RecentConnectionsFileName()).parent_path());
     {
         std::ofstream file(RecentConnectionsFileName(), std::ios::binary);
         file << "[settings]\nwidth=3\n";
@@ -180,10 +181,38 @@ TEST_F(RecentConnections, AForeignFileShowsNoEntriesAndIsReplacedByTheNextAttemp
     EXPECT_EQ(SavedDatabases(), std::vector<std::string>{path});
 }
 
+// Versions before kept the file in the temporary folder itself, which all users share on
+// Unix. That file is read until something is saved at the file's own place, in a folder
+// of the user's alone; it is left as it was.
+TEST_F(RecentConnections, TheFileAnEarlierVersionLeftIsReadUntilTheNextSave) {
+    const std::string earlier = NewFile("earlier.db"), next = NewFile("next.db");
+    TQdDbConnectionInfos entries(true);
+    entries.Add(SqliteEntry(earlier));
+    entries.SaveToFile(EarlierRecentConnectionsFileName());
+    Show([&](TConnectionForm& form) {
+        EXPECT_EQ(RecentCaptions(), std::vector<std::string>{"\\" + earlier});
+        apptest::ConnectDialog(form, FileConnection(next));
+    });
+    EXPECT_EQ(SavedDatabases(), (std::vector<std::string>{earlier, next}));
+    Show([&](TConnectionForm& form) {
+        EXPECT_EQ(RecentCaptions().size(), 2u);
+        form.reject();
+    });
+#ifndef _WIN32
+    const auto folder = std::filesystem::path(RecentConnectionsFileName()).parent_path();
+    EXPECT_EQ(folder.parent_path(), std::filesystem::path(EarlierRecentConnectionsFileName()).parent_path());
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    TQdDbConnectionInfos left(true);
+    left.LoadFromFile(EarlierRecentConnectionsFileName(), false);
+    EXPECT_EQ(left.Count(), 1);
+#endif
+}
+
 // Not being remembered does not undo a connection: the failure is shown and the dialog
 // ends as the attempt left it, its list box showing the entries it holds.
 TEST_F(RecentConnections, AFileThatCannotBeWrittenIsToldAndTheConnectionStands) {
-    std::filesystem::create_directory(RecentConnectionsFileName());  // nothing can replace it
+    std::filesystem::create_directories(RecentConnectionsFileName());  // nothing can replace it
     const std::string path = NewFile("kept.db");
     const int result = Show([&](TConnectionForm&) {
         apptest::ConnectDialog(form_, FileConnection(path));

@@ -10,7 +10,6 @@
 #include "QdFileNames.h"
 #include "data/Errors.h"
 #include "sqldb/SqlDb.h"
-#include "sys/FileSystem.h"
 #include "zeos/Zeos.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +24,8 @@ protected:
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        // Files are saved into a folder of the user's own only, whatever the umask.
+        fs::permissions(dir_, fs::perms::owner_all);
         file_ = (dir_ / "recent.dtc").string();
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -310,12 +311,8 @@ TEST_F(RecentConnectionsFile, ListOwnershipFollowsItsFlag)
     EXPECT_EQ(kept.Server(), "still alive");
 }
 
-TEST(RecentConnectionsFileName, IsTheExecutableNameWithDtcInTheUsersTemporaryDirectory)
+TEST(RecentConnectionsFileName, IsTheExecutablesNameWithTheExtensionDtc)
 {
-    EXPECT_EQ(RecentConnectionsFileName(),
-              sys::TempDirectory() + ChangeFileExt(ExtractFileName(sys::ExecutablePath()), ".dtc"));
-    EXPECT_EQ(ExtractFileName(RecentConnectionsFileName()), "connection_recent_file_tests.dtc");
-
     struct Case {
         const char* path;
         const char* name;
