@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "QdFileNames.h"
+#include "QdSavedLine.h"
 #include "QdServerKind.h"
 #include "QdStringUtils.h"
 #include "data/Errors.h"
@@ -402,9 +403,12 @@ void TQdDbConnectionInfo::SetDefaultSchema()
 
 std::string TQdDbConnectionInfo::GetConnectionString() const
 {
-    return "aDbType=" + std::to_string(static_cast<int>(dbType_)) + ";aServer=" + server_ + ";aDatabase=" +
-           database_ + ";aUsername=" + username_ + ";aPassword=" + password_ + ";aPort=" + std::to_string(port_) +
-           ";";
+    return SavedLineText({{"aDbType", std::to_string(static_cast<int>(dbType_))},
+                          {"aServer", server_},
+                          {"aDatabase", database_},
+                          {"aUsername", username_},
+                          {"aPassword", password_},
+                          {"aPort", std::to_string(port_)}});
 }
 
 void TQdDbConnectionInfo::Assign(const TQdDbConnectionInfo& source)

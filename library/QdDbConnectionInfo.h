@@ -95,7 +95,8 @@ public:
     void SetDefaultSchema();
 
     // The text a recent-connections line stores: "aDbType=...;aServer=...;aDatabase=...;
-    // aUsername=...;aPassword=...;aPort=...;", values unescaped.
+    // aUsername=...;aPassword=...;aPort=...;", values as they are unless one holds ";"
+    // (then encoded, QdSavedLine.h).
     std::string GetConnectionString() const;
 
     // Copies the connection fields (not the library location, the web-service

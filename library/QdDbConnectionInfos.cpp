@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "QdFileNames.h"
+#include "QdSavedLine.h"
 #include "data/Errors.h"
 #include "data/StringList.h"
 #include "data/TextScan.h"
@@ -11,21 +12,6 @@
 #include "sys/PrivateFiles.h"
 
 namespace {
-
-std::vector<std::string> SplitAtSemicolons(const std::string& text)
-{
-    std::vector<std::string> items;
-    std::string::size_type start = 0;
-    for (;;) {
-        const std::string::size_type semicolon = text.find(';', start);
-        if (semicolon == std::string::npos) {
-            items.push_back(text.substr(start));
-            return items;
-        }
-        items.push_back(text.substr(start, semicolon - start));
-        start = semicolon + 1;
-    }
-}
 
 // The value of the first "key=value" item whose key matches without regard to case;
 // empty text when no item has that key.
@@ -67,7 +53,7 @@ int32_t RequireDecimal(const std::vector<std::string>& items, const std::string&
 std::unique_ptr<TQdDbConnectionInfo> ReadLine(const std::string& line, const TQdCryptorSettings& settings,
                                               bool createConnections)
 {
-    const std::vector<std::string> items = SplitAtSemicolons(TQdCryptorEngine::Decrypt(line, settings));
+    const std::vector<std::string> items = SavedLineItems(TQdCryptorEngine::Decrypt(line, settings));
     auto info = std::make_unique<TQdDbConnectionInfo>(createConnections);
     // The kind is kept as read, also outside the named kinds.
     info->SetDbType(static_cast<TQdDatabaseType>(RequireDecimal(items, "aDbType")));

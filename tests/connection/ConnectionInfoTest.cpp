@@ -267,7 +267,7 @@ TEST(ConnectionInfo, ARelativeLibraryLocationIsHandedOnAsTheFileThatWasChecked) 
     EXPECT_EQ(info.ZeosConnection()->LibraryLocation, loader.LibraryName);
 }
 
-TEST(ConnectionInfo, SavedLineTextCarriesTheSavedFieldsUnescaped)
+TEST(ConnectionInfo, SavedLineTextCarriesTheSavedFieldsEncodedOnlyWhenOneHoldsASemicolon)
 {
     TQdDbConnectionInfo info(false);
     info.SetDbType(dtPostgreSql);
@@ -279,7 +279,10 @@ TEST(ConnectionInfo, SavedLineTextCarriesTheSavedFieldsUnescaped)
     info.SetSchema("ignored");
     info.SetDbEngineType(deZeos);
     info.SetWebServiceURL("ignored");
-    EXPECT_EQ(info.GetConnectionString(), "aDbType=5;aServer=h;aDatabase=d;aUsername=u;aPassword=p;w=d;aPort=-1;");
+    EXPECT_EQ(info.GetConnectionString(),
+              "aEncoded=1;aDbType=5;aServer=h;aDatabase=d;aUsername=u;aPassword=p%3Bw%3Dd;aPort=-1;");
+    info.SetPassword("p=w%d");
+    EXPECT_EQ(info.GetConnectionString(), "aDbType=5;aServer=h;aDatabase=d;aUsername=u;aPassword=p=w%d;aPort=-1;");
 }
 
 class Assign : public ::testing::Test {

@@ -178,19 +178,87 @@ TEST_F(RecentConnectionsFile, LongLineReadsBackWhole)
     EXPECT_EQ(loaded.Items(0).GetConnectionString(), list.Items(0).GetConnectionString());
 }
 
-TEST_F(RecentConnectionsFile, PasswordWithSemicolonIsSavedWholeButReadsBackCut)
+// A value holding ";" once cut its item short, and what followed could pass for another
+// key (a database "x;aPort=1" set the port). Such a line is now marked and encoded;
+// every other line is written as before, so earlier versions read it as they did.
+TEST_F(RecentConnectionsFile, EveryValueSurvivesASaveAndALoad)
 {
-    TQdDbConnectionInfos list;
-    list.Add(Entry(dtPostgreSql, "h", "d", "u", "ab;cd", 5432));
-    list.SaveToFile(file_);
-    EXPECT_EQ(TQdCryptorEngine::Decrypt(Read(file_).substr(0, Read(file_).size() - 2), TQdCryptorSettings{}),
-              "aDbType=5;aServer=h;aDatabase=d;aUsername=u;aPassword=ab;cd;aPort=5432;");
+    struct Case {
+        const char* value;
+        bool encoded;
+    };
+    const Case cases[] = {
+        {"ab;cd", true},        {";", true},           {"x;aPort=1", true},  {"a;b=c%3B", true},
+        {"trailing;", true},    {"aEncoded=1", false}, {"x=y", false},       {"=", false},
+        {"100%", false},        {"%3B", false},        {"line\r\nbreak", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        TQdDbConnectionInfos list;
+        list.Add(Entry(dtPostgreSql, c.value, c.value, c.value, c.value, 5432));
+        list.SaveToFile(file_);
+        const std::string content = Read(file_);
+        const std::string line = TQdCryptorEngine::Decrypt(content.substr(0, content.size() - 2), TQdCryptorSettings{});
+        const std::string v = c.value;
+        const std::string asBefore =
+            "aDbType=5;aServer=" + v + ";aDatabase=" + v + ";aUsername=" + v + ";aPassword=" + v + ";aPort=5432;";
+        if (c.encoded)
+            EXPECT_EQ(line.rfind("aEncoded=1;aDbType=5;aServer=", 0), 0u) << line;
+        else
+            EXPECT_EQ(line, asBefore);
 
+        TQdDbConnectionInfos loaded;
+        loaded.LoadFromFile(file_, false);
+        ASSERT_EQ(loaded.Count(), 1);
+        const TQdDbConnectionInfo& entry = loaded.Items(0);
+        EXPECT_EQ(entry.Server(), v);
+        EXPECT_EQ(entry.Database(), v);
+        EXPECT_EQ(entry.Username(), v);
+        EXPECT_EQ(entry.Password(), v);
+        EXPECT_EQ(entry.Port(), 5432);
+    }
+}
+
+TEST_F(RecentConnectionsFile, LinesOfEarlierVersionsReadAsTheyDid)
+{
+    struct Case {
+        const char* what;
+        const char* line;
+        const char* database;
+        const char* password;
+        int port;
+    };
+    const Case cases[] = {
+        {"a password cut at its \";\"", "aDbType=5;aServer=h;aDatabase=d;aUsername=u;aPassword=ab;cd;aPort=7;", "d",
+         "ab", 7},
+        {"a database that set the port", "aDbType=5;aServer=h;aDatabase=x;aPort=1;aUsername=u;aPassword=p;aPort=7;",
+         "x", "p", 1},
+        {"percent signs are not decoded", "aDbType=5;aServer=h;aDatabase=a%3Bb;aUsername=u;aPassword=100%;aPort=7;",
+         "a%3Bb", "100%", 7},
+        {"\"=\" in a value", "aDbType=5;aServer=h;aDatabase=d;aUsername=u;aPassword=x=y=;aPort=7;", "d", "x=y=", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(file_, Line(c.line) + "\r\n");
+        TQdDbConnectionInfos loaded;
+        loaded.LoadFromFile(file_, false);
+        ASSERT_EQ(loaded.Count(), 1);
+        EXPECT_EQ(loaded.Items(0).Database(), c.database);
+        EXPECT_EQ(loaded.Items(0).Password(), c.password);
+        EXPECT_EQ(loaded.Items(0).Port(), c.port);
+    }
+}
+
+TEST_F(RecentConnectionsFile, AnEncodedLineThatIsDamagedIsSkipped)
+{
+    const std::string good = "aEncoded=1;aDbType=5;aServer=h;aDatabase=d%3bx;aUsername=u;aPassword=p;aPort=7;";
+    Write(file_, Line("aEncoded=1;aDbType=5;aServer=%G1;aDatabase=d;aUsername=u;aPassword=p;aPort=7;") + "\r\n" +
+                     Line("aEncoded=1;aDbType=5;aServer=h;aDatabase=d;aUsername=u;aPassword=p%3;aPort=7;") + "\r\n" +
+                     Line(good) + "\r\n");
     TQdDbConnectionInfos loaded;
     loaded.LoadFromFile(file_, false);
     ASSERT_EQ(loaded.Count(), 1);
-    EXPECT_EQ(loaded.Items(0).Password(), "ab");
-    EXPECT_EQ(loaded.Items(0).Port(), 5432);
+    EXPECT_EQ(loaded.Items(0).Database(), "d;x");  // either case of hexadecimal digit
 }
 
 TEST_F(RecentConnectionsFile, MissingFileKeepsTheEntriesAndAnEmptyListWritesAnEmptyFile)
