@@ -172,6 +172,7 @@ void TImportServerDataForm::UpdateSourceControls() {
 // Each side's button is disabled only once every step of its set-up has succeeded, so a
 // failure leaves it ready for another try.
 void TImportServerDataForm::btnDestConClick() {
+    if (SourceInUseByEditor()) return;
     if (ConnectionForm().ShowModalFor(*FDestinationDbInfo) != QDialog::Accepted) return;
     ui->btnDestCon->setText(ToQString(FDestinationDbInfo->Database()));
     ui->lblDestServer->setText(SideSummary("Destination", *FDestinationDbInfo));
@@ -195,6 +196,7 @@ void TImportServerDataForm::btnDestConClick() {
 }
 
 void TImportServerDataForm::btnSetDbInfoClick() {
+    if (SourceInUseByEditor()) return;
     TConnectionForm dialog(this);
     sourceSet_ = false;
     FSourceDbInfo = std::make_unique<TQdDbConnectionInfo>(true);
@@ -297,7 +299,7 @@ void TImportServerDataForm::LoadDestinationTable() {
 // the user types, and the run must copy into the table the box shows.
 void TImportServerDataForm::cmbDestObjectsChange() {
     const int index = EntryOfText(*ui->cmbDestObjects);
-    if (index < 0) return;
+    if (index < 0 || SourceInUseByEditor()) return;
     if (index != ui->cmbDestObjects->currentIndex()) ui->cmbDestObjects->setCurrentIndex(index);
     LoadDestinationTable();
     FollowDestinationTable();
@@ -313,14 +315,14 @@ void TImportServerDataForm::FollowDestinationTable() {
 }
 
 void TImportServerDataForm::cmbSourceSchemasChange() {
-    if (!FSourceDbInfo) return;
+    if (!FSourceDbInfo || SourceInUseByEditor()) return;
     FSourceDbInfo->SetSchema(ui->cmbSourceSchemas->currentText().toStdString());
     FillSourceTables();
 }
 
 void TImportServerDataForm::cmbSourceTableChange() {
     const int index = EntryOfText(*ui->cmbSourceTable);
-    if (index < 0 || !FSourceDbInfo) return;
+    if (index < 0 || !FSourceDbInfo || SourceInUseByEditor()) return;
     if (index != ui->cmbSourceTable->currentIndex()) ui->cmbSourceTable->setCurrentIndex(index);
     FillSourceColumns();
     AutoMapColumns();

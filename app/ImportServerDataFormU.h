@@ -1,13 +1,17 @@
 #pragma once
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QCloseEvent;
 class QListWidget;
 class QShowEvent;
+class QsciLexer;
+class TKorvexTabSheet;
 class TQdDbConnectionInfo;
 class TQdTableInfo;
 class TQdTableInfos;
@@ -41,8 +45,10 @@ public:
     // The importer's progress callback: rows of the current table.
     void ImportProgress(int32_t position, int32_t total);
 
-    // The custom-SQL editor ("...") and the view of generated creation scripts.
+    // The custom-SQL editor ("...") on the source connection, and the view of generated
+    // creation scripts on the destination's (ImportServerDataSqlDialogs.cpp).
     void ShowSqlEditor();
+    void ExecuteButtonClick();
     void ShowScriptView(const QStringList& scripts, const QStringList& tableNames);
 
     // True while a run is in progress; the window refuses to close meanwhile.
@@ -92,6 +98,12 @@ private:
     QStringList RunOrder(const QStringList& tables);
     void StepTableProgress(const QString& table, int index, int count);
     void EndRunProgress();
+    // The highlighter both SQL dialogs hand their editors, made on first use.
+    QsciLexer* SqlHighlighter();
+    // An SQLite source is the SQL editor's own connection while its statement runs, and
+    // the library serves one thread at a time: true (after telling the user, with the
+    // boxes put back as they stood) while such a statement runs, so nothing else uses it.
+    bool SourceInUseByEditor();
 
     std::unique_ptr<Ui::TImportServerDataForm> ui;
     std::unique_ptr<TQdDbConnectionInfo> FSourceDbInfo;
@@ -104,4 +116,16 @@ private:
     bool shown_ = false;
     // The custom SQL text the program put into the box itself, which a table choice may replace.
     QString offeredSql_;
+    // The query tabs of the two dialogs shown last; null once a tab is gone. A tab lives
+    // with its dialog, and one whose statement still runs until it has reported back.
+    QPointer<TKorvexTabSheet> FSqlTab;
+    QPointer<TKorvexTabSheet> FScriptTab;
+    QsciLexer* SynSQLSyn1 = nullptr;  // a child of the window
+    // The boxes that choose what the source side reads, as they stood when the SQL editor
+    // opened; a change refused while its statement runs puts them back.
+    struct TBoxChoice {
+        int index = -1;
+        QString text;
+    };
+    std::vector<TBoxChoice> editorTimeChoices_;
 };

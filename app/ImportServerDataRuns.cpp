@@ -117,6 +117,7 @@ bool ComesAfter(const QStringList& names, int index, const std::string& table) {
 }  // namespace
 
 void TImportServerDataForm::btnAcceptClick() {
+    if (SourceInUseByEditor()) return;
     switch (ui->Page->currentIndex()) {
         case 0:
             ImportSingleTable();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the program and draws the README's pictures from its real forms, offscreen, into
-# docs/ (main-window.png, connection-dialog.png).
+# docs/ (main-window.png, connection-dialog.png, sql-editor.png).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TABULON_BUILD_DIR:-$top/build}"

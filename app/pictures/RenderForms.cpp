@@ -1,10 +1,13 @@
 // tabulon_render_forms <folder>
 //
 // Draws the README's pictures from the program's own forms, offscreen: the main window
-// with both sides set to two small SQLite databases, and the connection dialog.
+// with both sides set to two small SQLite databases, the connection dialog, and the SQL
+// editor behind "..." with the rows of a query it ran.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,8 +20,10 @@
 #include "ConnectionFormU.h"
 #include "Dialogs.h"
 #include "ImportServerDataFormU.h"
+#include "KorvexCtrls.h"
 #include "QdCatalog.h"
 #include "QdDbConnectionInfo.h"
+#include "SqlEditor.h"
 #include "Startup.h"
 
 namespace {
@@ -72,6 +77,26 @@ bool Save(QWidget& form, const QString& path) {
     return saved;
 }
 
+// Opens "..." with `sql` in the editor, runs it and saves the dialog once its rows show.
+bool SaveSqlEditor(TImportServerDataForm& window, const std::string& sql, const QString& path) {
+    bool saved = false;
+    QTimer::singleShot(100, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        auto* tab = dialog->findChild<TKorvexTabSheet*>();
+        tab->Editor()->SetText(sql);
+        dialog->findChild<QAbstractButton*>("ExecuteButton")->click();
+        QElapsedTimer waited;
+        waited.start();
+        while (tab->HasWorker() && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        saved = Save(*dialog, path);
+        dialog->reject();
+    });
+    window.findChild<QCheckBox*>("chkCustomSql")->click();
+    window.findChild<QAbstractButton*>("btnKorvex")->click();
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +125,12 @@ int main(int argc, char** argv) {
     MakeDatabase(destination, tables);
     std::vector<std::string> sourceTables = tables;
     sourceTables.push_back("CREATE TABLE Suppliers (Id INTEGER PRIMARY KEY, Name VARCHAR(40))");
+    // Rows for the SQL editor's picture to show.
+    sourceTables.push_back(
+        "INSERT INTO Customers VALUES (1, 'Ada Lovelace', 'London', '555-0101'), (2, 'Carl Gauss', 'Brunswick', "
+        "'555-0102'), (3, 'Emmy Noether', 'Erlangen', '555-0103')");
+    sourceTables.push_back(
+        "INSERT INTO Orders VALUES (10, 1, 12500), (11, 2, 4300), (12, 1, 990), (13, 3, 27800), (14, 2, 15020)");
     MakeDatabase(source, sourceTables);
 
     bool saved = true;
@@ -110,6 +141,11 @@ int main(int argc, char** argv) {
         SetSide(window.findChild<QPushButton*>("btnDestCon"), destination);
         SetSide(window.findChild<QPushButton*>("btnSetDbInfo"), source);
         saved = Save(window, QDir(folder).filePath("main-window.png")) && saved;
+        saved = SaveSqlEditor(window,
+                              "SELECT c.Name, c.City, o.Id, o.Total\nFROM Customers c\n"
+                              "JOIN Orders o ON o.CustomerId = c.Id\nORDER BY o.Total DESC",
+                              QDir(folder).filePath("sql-editor.png")) &&
+                saved;
 
         TConnectionForm& dialog = ConnectionForm();
         auto* kind = dialog.findChild<QComboBox*>("cmbDatabaseType");

@@ -46,6 +46,10 @@ std::string TSqlEditor::Text() const { return std::string(TextBytes()); }
 
 void TSqlEditor::SetText(const std::string& text) { setText(QString::fromStdString(text)); }
 
+bool TSqlEditor::HasSelection() const {
+    return SendScintilla(SCI_GETSELECTIONSTART) != SendScintilla(SCI_GETSELECTIONEND);
+}
+
 std::string TSqlEditor::SelectedText() const {
     const auto start = static_cast<size_t>(SendScintilla(SCI_GETSELECTIONSTART));
     const auto end = static_cast<size_t>(SendScintilla(SCI_GETSELECTIONEND));

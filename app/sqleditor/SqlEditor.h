@@ -17,7 +17,9 @@ public:
 
     std::string Text() const;
     void SetText(const std::string& text);
-    bool HasSelection() const { return hasSelectedText(); }
+    // Asked of Scintilla itself: QScintilla's own flag stays set after a selection has
+    // been typed over.
+    bool HasSelection() const;
     std::string SelectedText() const;
     // The editor's own bytes, without a copy; valid until the text changes.
     std::string_view TextBytes() const;

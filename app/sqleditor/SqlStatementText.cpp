@@ -63,31 +63,46 @@ struct CodeWord {
     int depth;         // open parentheses around it
 };
 
-// The words of the statement's code, in order: everything outside comments, literals
-// and quoted names. An unclosed literal or comment ends the words there.
-std::vector<CodeWord> CodeWords(const std::string& sql, Dialect dialect) {
-    std::vector<CodeWord> words;
-    int depth = 0;
+// Walks the text in order: `onWord(from, to, word in capitals)` for each word of the
+// statement's code, `onCode(c)` for each other character of it, and `onOther(from, to)`
+// for each comment, literal and quoted name. An unclosed literal or comment runs to the
+// end, as the server will read it.
+template <typename OnWord, typename OnCode, typename OnOther>
+void ScanCode(const std::string& sql, Dialect dialect, OnWord&& onWord, OnCode&& onCode, OnOther&& onOther) {
     for (size_t at = 0; at < sql.size();) {
-        const size_t skipped = SkipNonCode(sql, at, dialect);
-        if (skipped == npos) break;
+        const size_t skipped = std::min(SkipNonCode(sql, at, dialect), sql.size());
         if (skipped != at) {
+            onOther(at, skipped);
             at = skipped;
             continue;
         }
-        const char c = sql[at];
-        if (IsWordChar(c)) {
-            size_t end = at;
-            std::string word;
-            while (end < sql.size() && IsWordChar(sql[end])) word += textscan::UpperAscii(sql[end++]);
-            words.push_back({std::move(word), depth});
-            at = end;
+        if (!IsWordChar(sql[at])) {
+            onCode(sql[at++]);
             continue;
         }
-        if (c == '(') ++depth;
-        if (c == ')') --depth;
-        ++at;
+        size_t end = at;
+        std::string word;
+        while (end < sql.size() && IsWordChar(sql[end])) word += textscan::UpperAscii(sql[end++]);
+        onWord(at, end, word);
+        at = end;
     }
+}
+
+// The words of the statement's code, in order: everything outside comments, literals
+// and quoted names.
+std::vector<CodeWord> CodeWords(const std::string& sql, Dialect dialect) {
+    std::vector<CodeWord> words;
+    int depth = 0;
+    ScanCode(
+        sql, dialect,
+        [&](size_t, size_t, std::string& word) {
+            words.push_back({std::move(word), depth});
+        },
+        [&](char c) {
+            if (c == '(') ++depth;
+            if (c == ')') --depth;
+        },
+        [](size_t, size_t) {});
     return words;
 }
 
@@ -133,6 +148,14 @@ bool IsPlSqlBlock(const std::vector<CodeWord>& words) {
     return false;
 }
 
+// Where a creation script's scan stands.
+enum class CreateState {
+    Elsewhere,      // not in a CREATE TABLE
+    AfterCreate,    // past CREATE, before TABLE (or another object)
+    BeforeList,     // past CREATE ... TABLE, before its opening parenthesis
+    InDefinitions,  // inside the table's own parentheses
+};
+
 }  // namespace
 
 bool StatementReturnsRows(const std::string& sql) { return StatementAtReturnsRows(CodeWords(sql, Dialect::Common), 0); }
@@ -141,21 +164,52 @@ std::string WithoutOracleStatementEnds(const std::string& sql) {
     if (IsPlSqlBlock(CodeWords(sql, Dialect::Oracle))) return sql;
     std::string result;
     result.reserve(sql.size());
-    for (size_t at = 0; at < sql.size();) {
-        const size_t skipped = SkipNonCode(sql, at, Dialect::Oracle);
-        if (skipped == npos) {
-            // An unclosed literal or comment runs to the end, as the server will read it.
-            result.append(sql, at, npos);
-            break;
-        }
-        if (skipped != at) {
-            result.append(sql, at, skipped - at);
-            at = skipped;
-            continue;
-        }
-        if (sql[at] != ';') result += sql[at];
-        ++at;
-    }
+    const auto keep = [&](size_t from, size_t to) { result.append(sql, from, to - from); };
+    ScanCode(
+        sql, Dialect::Oracle, [&](size_t from, size_t to, const std::string&) { keep(from, to); },
+        [&](char c) {
+            if (c != ';') result += c;
+        },
+        keep);
+    return result;
+}
+
+std::string WithDefinitionsOnLines(const std::string& script) {
+    std::string result;
+    result.reserve(script.size() + script.size() / 8);
+    const auto keep = [&](size_t from, size_t to) { result.append(script, from, to - from); };
+    CreateState state = CreateState::Elsewhere;
+    int depth = 0;
+    ScanCode(
+        script, Dialect::Common,
+        [&](size_t from, size_t to, const std::string& word) {
+            if (depth == 0 && word == "CREATE") {
+                state = CreateState::AfterCreate;
+            } else if (state == CreateState::AfterCreate) {
+                // Only a table's modifiers may stand between CREATE and TABLE; any other
+                // word (SEQUENCE, INDEX, a trigger's name) makes it another statement.
+                if (word == "TABLE")
+                    state = CreateState::BeforeList;
+                else if (!IsOneOf(word, {"GLOBAL", "LOCAL", "TEMPORARY", "TEMP", "UNLOGGED", "OR", "REPLACE"}))
+                    state = CreateState::Elsewhere;
+            } else if (state == CreateState::BeforeList && word == "AS") {
+                // CREATE TABLE ... AS SELECT has no definitions of its own.
+                state = CreateState::Elsewhere;
+            }
+            keep(from, to);
+        },
+        [&](char c) {
+            if (c == '(' && ++depth == 1)
+                state = state == CreateState::BeforeList ? CreateState::InDefinitions : CreateState::Elsewhere;
+            if (c == ')' && depth > 0 && --depth == 0 && state == CreateState::InDefinitions)
+                state = CreateState::Elsewhere;
+            if (c == ';' && depth == 0) state = CreateState::Elsewhere;
+            if (c == ',' && depth == 1 && state == CreateState::InDefinitions)
+                result += ", \r\n";
+            else
+                result += c;
+        },
+        keep);
     return result;
 }
 

@@ -20,4 +20,10 @@ bool StatementReturnsRows(const std::string& sql);
 // and Oracle needs them.
 std::string WithoutOracleStatementEnds(const std::string& sql);
 
+// A creation script laid out to be read: every comma that separates the column and
+// constraint definitions of a CREATE TABLE becomes ", " and a line break (CR LF). Commas
+// inside a type ("DECIMAL(15,2)"), a key's column list, a literal, a quoted name or a
+// comment stay as they are, so the text still says what the script says.
+std::string WithDefinitionsOnLines(const std::string& script);
+
 }  // namespace sqltext

@@ -5,13 +5,13 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <algorithm>
 
 #include "MainWindowDriver.h"
 #include "ShopSchema.h"
+#include "SqlEditor.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST_F(CloneScript, ShowsTheScriptsInTheOrderTheyRun) {
 
     QString script;
     apptest::OnNextModal([&script](QDialog& view) {
-        script = view.findChild<QPlainTextEdit*>()->toPlainText();
+        script = QString::fromStdString(view.findChild<TSqlEditor*>()->Text());
         view.accept();
     });
     Import(2);
