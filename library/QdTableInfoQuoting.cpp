@@ -9,20 +9,20 @@ namespace {
 
 // Between the marks, with the closing mark doubled so that the name cannot end the
 // quoted identifier early; unchanged where the rule leaves the name bare.
-std::string Quoted(const std::string& name, const TQdQuotes& quotes) {
-    return quotes ? textscan::Quoted(name, *quotes) : name;
+std::string Quoted(TQdDatabaseType kind, const std::string& name, const TQdQuotes& quotes) {
+    return quotes ? QuotedName(ServerKindOf(kind), *quotes, name) : name;
 }
 
 }  // namespace
 
 std::string TQdFieldInfo::GetQuotedFieldName(TQdDatabaseType kind) const {
-    return Quoted(FieldName, ServerKindOf(kind).tableModel.fieldNames);
+    return Quoted(kind, FieldName, ServerKindOf(kind).tableModel.fieldNames);
 }
 
 std::string TQdImportedKeyInfo::GetQuotedColumnName(TQdDatabaseType kind) const {
-    return Quoted(ColumnName, ServerKindOf(kind).tableModel.columnNames);
+    return Quoted(kind, ColumnName, ServerKindOf(kind).tableModel.columnNames);
 }
 
 std::string TQdImportedKeyInfo::GetQuotedForeignColumnName(TQdDatabaseType kind) const {
-    return Quoted(ForeignColumnName, ServerKindOf(kind).tableModel.foreignColumnNames);
+    return Quoted(kind, ForeignColumnName, ServerKindOf(kind).tableModel.foreignColumnNames);
 }

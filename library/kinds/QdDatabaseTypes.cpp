@@ -5,8 +5,9 @@
 namespace {
 
 std::string Quoted(TQdDatabaseType kind, const std::string& name) {
-    const TQdQuotes& quotes = ServerKindOf(kind).dialect.identifiers;
-    return quotes ? textscan::Quoted(name, *quotes) : std::string();
+    const TQdServerKind& rules = ServerKindOf(kind);
+    const TQdQuotes& quotes = rules.dialect.identifiers;
+    return quotes ? QuotedName(rules, *quotes, name) : std::string();
 }
 
 // The row-limited SELECT of `what` ("*" or a quoted column).

@@ -19,3 +19,9 @@ bool IsKnownKind(TQdDatabaseType kind) { return kind >= 0 && static_cast<std::si
 const TQdServerKind& ServerKindOf(TQdDatabaseType kind) {
     return IsKnownKind(kind) ? *kKinds[static_cast<std::size_t>(kind)] : kUnknownKind;
 }
+
+std::string QuotedName(const TQdServerKind& kind, textscan::QuoteStyle quotes, std::string_view name) {
+    const TQdQuotes& instead = kind.dialect.namesHoldingBracket;
+    if (instead && quotes.close == ']') return textscan::QuotedUnlessClosed(name, quotes, *instead);
+    return textscan::Quoted(name, quotes);
+}

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "QdDatabaseTypes.h"
@@ -113,6 +114,10 @@ struct TQdServerKind {
 
     struct Dialect {
         TQdQuotes identifiers = {};     // QuoteIdentifier's delimiters; none for no kind at all
+        // The delimiters of a name holding "]" where the kind's brackets cannot hold one
+        // (SQLite ends a bracketed name at the first "]", doubled or not); none where
+        // doubling it inside the brackets is enough.
+        TQdQuotes namesHoldingBracket = {};
         bool backslashEscapes = false;  // a backslash escapes inside string literals
         TQdRowLimit rowLimit = TQdRowLimit::None;
         bool limitedSelectNamesSchema = false;  // the row-limited SELECT writes schema "." table
@@ -123,6 +128,9 @@ struct TQdServerKind {
     // The table model's quoted-name operations: each has its own rule.
     struct TableModel {
         bool keepsSchema = false;           // the table description keeps the schema it was read from
+        // The catalogue reports no keys and gives every column as the key: a key that
+        // is only assumed, which the cloner never creates.
+        bool everyColumnIsKey = false;
         TQdQuotes fieldNames = {};          // GetQuotedFieldName
         TQdQuotes columnNames = {};         // GetQuotedColumnName
         TQdQuotes foreignColumnNames = {};  // GetQuotedForeignColumnName
@@ -187,6 +195,10 @@ struct TQdServerKind {
         bool reconnectsToNew = false;
     } databases = {};
 };
+
+// `name` between `quotes`, its closing mark doubled inside, as `kind` reads it back
+// unchanged: every quoted name of the library is written here.
+std::string QuotedName(const TQdServerKind& kind, textscan::QuoteStyle quotes, std::string_view name);
 
 // The description of `kind`. A kind outside the named ones (a saved connection line may
 // hold one) gets a description in which every rule is empty or off.

@@ -8,7 +8,7 @@ extern const TQdServerKind kQdSqliteKind = {
     .kind = dtSQLite,
     .engines = {.sqlDbConnectorType = "SQLite3", .zeosProtocol = "sqlite-3"},
     .connection = {.databaseIsLocalFile = true, .defaultSchema = TQdDefaultSchema::DatabaseFileName},
-    .dialect = {.identifiers = kBrackets, .rowLimit = TQdRowLimit::Limit},
+    .dialect = {.identifiers = kBrackets, .namesHoldingBracket = kDoubleQuotes, .rowLimit = TQdRowLimit::Limit},
     .tableModel = {.keepsSchema = false,
                    .fieldNames = kBrackets,
                    .columnNames = kBrackets,

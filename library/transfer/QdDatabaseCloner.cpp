@@ -198,7 +198,7 @@ std::string TQdDatabaseCloner::WrapIdentifier(const std::string& name) const
     const TQdServerKind::Cloner& cloner = ServerKindOf(dbInfo_->DbType()).cloner;
     if (cloner.bareWhereItCan)
         return NameInSql(dbInfo_->DbType(), name);
-    return cloner.tableQuotes ? textscan::Quoted(name, *cloner.tableQuotes) : std::string();
+    return cloner.tableQuotes ? QuotedName(ServerKindOf(dbInfo_->DbType()), *cloner.tableQuotes, name) : std::string();
 }
 
 std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool createConstraints, bool translateTypes,

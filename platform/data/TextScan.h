@@ -59,6 +59,12 @@ inline std::string Quoted(std::string_view text, QuoteStyle style) {
     return quoted;
 }
 
+// As Quoted, but between `instead` where the text holds the closing mark of `style`:
+// for a kind whose `style` ends at that mark however it is doubled (SQLite's brackets).
+inline std::string QuotedUnlessClosed(std::string_view text, QuoteStyle style, QuoteStyle instead) {
+    return Quoted(text, text.find(style.close) == std::string_view::npos ? style : instead);
+}
+
 // The text between the marks of `quoted` (either mark may be missing: a text cut short
 // keeps all it has), with each doubled closing mark taken as one.
 inline std::string Unquoted(std::string_view quoted, QuoteStyle style) {

@@ -91,7 +91,11 @@ public:
     virtual const SqlDialect& Dialect() const = 0;
     // `name` between the server's name quotes, the closing quote doubled inside, so that
     // any name reaches the server as exactly that name.
-    std::string QuoteIdentifier(const std::string& name) const { return textscan::Quoted(name, Dialect().names); }
+    std::string QuoteIdentifier(const std::string& name) const {
+        const SqlDialect& dialect = Dialect();
+        return dialect.namesHoldingClose ? textscan::QuotedUnlessClosed(name, dialect.names, *dialect.namesHoldingClose)
+                                         : textscan::Quoted(name, dialect.names);
+    }
     // Raises DriverError with the server's message (wrong password, refused port, ...)
     // or sys::LibraryLoadError naming the library and server kind when it cannot load.
     virtual void Open(const ConnectParams& params) = 0;

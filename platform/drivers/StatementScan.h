@@ -24,6 +24,9 @@ struct SqlDialect {
     // What follows "INSERT INTO <table> " for a row of nothing but defaults; null where
     // the server has no such form.
     const char* defaultRow;
+    // The quotes of a name holding the closing quote of `names`, where doubling it there
+    // does not keep the name whole (SQLite's brackets); null where it does.
+    const textscan::QuoteStyle* namesHoldingClose = nullptr;
 };
 
 // What every server takes in a bare word: ASCII letters and digits, "_", "$" and the

@@ -32,7 +32,8 @@ TEST(QuoteIdentifier, UsesTheKindsDelimitersAndDoublesOnlyTheClosingOne)
         {dtMsSql, "[Order Items]", "[a]]b\"c`d]", "[]"},
         {dtOracle, "\"Order Items\"", "\"a]b\"\"c`d\"", "\"\""},
         {dtMySql, "`Order Items`", "`a]b\"c``d`", "``"},
-        {dtSQLite, "[Order Items]", "[a]]b\"c`d]", "[]"},
+        // SQLite's brackets end at the first "]": such a name goes in double quotes.
+        {dtSQLite, "[Order Items]", "\"a]b\"\"c`d\"", "[]"},
         {dtFirebirdd, "\"Order Items\"", "\"a]b\"\"c`d\"", "\"\""},
         {dtPostgreSql, "\"Order Items\"", "\"a]b\"\"c`d\"", "\"\""},
         {dtWebService, "[Order Items]", "[a]]b\"c`d]", "[]"},
@@ -43,6 +44,8 @@ TEST(QuoteIdentifier, UsesTheKindsDelimitersAndDoublesOnlyTheClosingOne)
         EXPECT_EQ(QuoteIdentifier(c.kind, ""), c.empty) << c.kind;
     }
     EXPECT_EQ(QuoteIdentifier(dtMsSql, " lower Case "), "[ lower Case ]");
+    EXPECT_EQ(QuoteIdentifier(dtSQLite, "a[b\"c"), "[a[b\"c]");
+    EXPECT_EQ(GetLimitedFieldSelect(dtSQLite, "", "t]", "]", 1), "SELECT \"]\" FROM \"t]\" LIMIT 1");
 }
 
 TEST(LimitedSelect, WritesEachKindsRowLimitedProbe)

@@ -246,7 +246,7 @@ TEST(QuotedNames, EachOperationFollowsItsOwnRules)
         {dtMsSql, brackets, brackets, brackets},
         {dtOracle, doubleQuotes, doubleQuotes, doubleQuotes},
         {dtMySql, backquotes, name, backquotes},
-        {dtSQLite, brackets, brackets, brackets},
+        {dtSQLite, doubleQuotes, doubleQuotes, doubleQuotes},  // its brackets cannot hold a "]"
         {dtFirebirdd, name, doubleQuotes, doubleQuotes},
         {dtPostgreSql, name, name, doubleQuotes},
         {dtWebService, name, name, name},

@@ -21,7 +21,9 @@ size_t SkipQuotedText(const std::string& sql, size_t at) {
     }
 }
 
-const SqlDialect kSqlite{SkipComment, SkipQuotedText, IsCommonWordChar, textscan::kBrackets, "DEFAULT VALUES"};
+// Its brackets end at the first "]", doubled or not: such a name goes in double quotes.
+const SqlDialect kSqlite{SkipComment,         SkipQuotedText,   IsCommonWordChar,
+                         textscan::kBrackets, "DEFAULT VALUES", &textscan::kDoubleQuotes};
 
 }  // namespace
 
