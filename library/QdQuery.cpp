@@ -192,18 +192,18 @@ void TQdQuery::FetchTableRows()
 
 void TQdQuery::Open(const std::string& sql)
 {
-    webServiceSql_.SetText(sql);
+    SetStatementText(webServiceSql_, sql);
     switch (ActiveRoute()) {
     case Route::SqlDb:
         ConnectedSqlConnection();
-        sqlQuery_->SQL.SetText(sql);
+        SetStatementText(sqlQuery_->SQL, sql);
         sqlQuery_->Close();
         sqlQuery_->Open();
         break;
     case Route::Zeos:
         ConnectedZeosConnection();
         zeosQuery_->Close();
-        zeosQuery_->SQL.SetText(sql);
+        SetStatementText(zeosQuery_->SQL, sql);
         zeosQuery_->Open();
         break;
     case Route::Buffer:
@@ -414,4 +414,10 @@ int64_t TQdQuery::RowsAffected() const
     case deBuffer: return bufferDataset_->RecordCount();
     default: return 0;
     }
+}
+
+void SetStatementText(TStringList& text, const std::string& sql)
+{
+    text.Clear();
+    text.Add(sql);
 }

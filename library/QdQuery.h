@@ -66,7 +66,7 @@ public:
     void Post();
 
     // The live SQL text of the active engine or of the web-service kind; null for the
-    // engine deNone.
+    // engine deNone. Set a statement with SetStatementText, not SetText.
     TStringList* SQL();
     void SetPacketRecords(int count);
 
@@ -139,3 +139,8 @@ private:
     TStringList webServiceSql_;
     TQdTableInfo* tableInfo_ = nullptr;
 };
+
+// Makes `sql` the one item of `text`. Split into lines, a statement would reach the
+// server with every line ending as CR LF, and a line break inside one of its string
+// literals would change the value the statement writes or compares.
+void SetStatementText(TStringList& text, const std::string& sql);

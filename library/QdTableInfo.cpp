@@ -227,7 +227,7 @@ void TQdTableInfo::SetSQL(const std::string& value)
         return;
     sql_ = value;
     if (TStringList* text = query_ ? query_->SQL() : nullptr)
-        text->SetText(value);
+        SetStatementText(*text, value);
 }
 
 TQdFieldInfo* TQdTableInfo::FieldInfoByName(const std::string& name) const

@@ -91,10 +91,7 @@ void TSqlExecThread::RunCommand() {
         query_->Close();
         TStringList* sql = query_->SQL();
         if (sql == nullptr) throw EDatabaseError("The connection has no access engine to run the statement on");
-        // One item holds the whole command, so its line breaks (also inside literals)
-        // reach the server exactly as typed.
-        sql->Clear();
-        sql->Add(sqlCommand_);
+        SetStatementText(*sql, sqlCommand_);
         if (isSelect_) {
             query_->SetPacketRecords(-1);
             query_->Reopen();

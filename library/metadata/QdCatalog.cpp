@@ -56,7 +56,7 @@ void ExecuteSql(const std::string& sql, TQdDbConnectionInfo& info)
 {
     TQdQuery query(info);
     if (TStringList* text = query.SQL())
-        text->SetText(sql);
+        SetStatementText(*text, sql);
     query.ExecSQL();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "QdCatalog.h"
 #include "QdDbType.h"
 #include "SqliteFiles.h"
 #include "data/Errors.h"
@@ -146,6 +147,24 @@ TEST_P(QueryOnSqlite, EngineIsChosenAtEveryOperation)
     query.Open("SELECT * FROM items WHERE id = 2");
     EXPECT_EQ(query.RecordCount(), 1);
     EXPECT_FALSE(firstDataset->Active());
+}
+
+// A statement reaches the server as written: a line break inside a string literal is
+// part of the value, whichever line ending it is.
+TEST_P(QueryOnSqlite, LineBreaksInsideLiteralsReachTheServerUnchanged)
+{
+    const std::string values[] = {"one\ntwo", "one\r\ntwo", "one\rtwo", "\n\nend\n"};
+    for (const std::string& value : values) {
+        TQdQuery query(*info_);
+        query.Open("SELECT '" + value + "' AS v,\n length('" + value + "') AS n");
+        EXPECT_EQ(query.FieldByName("v").AsString(), value);
+        EXPECT_EQ(query.FieldByName("n").AsLargeInt(), static_cast<int64_t>(value.size()));
+
+        ExecuteSql("UPDATE items SET name = '" + value + "'\nWHERE id = 1", *info_);
+        info_->Commit();
+        EXPECT_EQ(CommittedCount(path_, "id = 1 AND length(name) = " + std::to_string(value.size())), 1)
+            << testing::PrintToString(value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, QueryOnSqlite, ::testing::Values(deSqlDB, deZeos),
