@@ -106,16 +106,19 @@ std::unique_ptr<TQdForeignKeys> TQdSqliteMetadata::GetForeignKeys(const std::str
 {
     // SQLite numbers a table's foreign keys from the last declared one, hence "id DESC"
     // for the order of declaration. A key naming only its parent table refers to the
-    // parent's primary key, whose columns pair up with the key's in order.
+    // parent's primary key, whose columns pair up with the key's in order. SQLite keeps
+    // no names for keys: the pairs of one key share its number as their name, so that a
+    // key of several columns stays one key.
     auto keys = std::make_unique<TQdForeignKeys>();
     TQdQuery query(info_);
-    query.Open("SELECT f.\"table\" AS parent_table, f.\"from\" AS child_column, "
+    query.Open("SELECT f.id AS key_id, f.\"table\" AS parent_table, f.\"from\" AS child_column, "
                "COALESCE(f.\"to\", p.name) AS parent_column "
                "FROM pragma_foreign_key_list(" + Literal(tableName) + ") AS f "
                "LEFT JOIN pragma_table_info(f.\"table\") AS p ON f.\"to\" IS NULL AND p.pk = f.seq + 1 "
                "ORDER BY f.id DESC, f.seq");
     for (; !query.Eof(); query.Next()) {
         TQdForeignKey& key = keys->Add();
+        key.ConstraintName = "fk" + query.FieldByName("key_id").AsString();
         key.Schema = schema;
         key.TableName = tableName;
         key.ColumnName = query.FieldByName("child_column").AsString();

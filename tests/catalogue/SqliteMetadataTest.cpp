@@ -111,12 +111,32 @@ TEST_F(SqliteReader, ForeignKeysAreReadHoweverTheyAreWritten)
         const auto keys = TQdSqliteMetadata(*info).GetForeignKeys("main", c.table);
         EXPECT_EQ(Pairs(*keys), c.pairs);
         for (const TQdForeignKey& key : *keys) {
-            EXPECT_EQ(key.ConstraintName, "");
+            EXPECT_NE(key.ConstraintName, "");
             EXPECT_EQ(key.Schema, "main");
             EXPECT_EQ(key.TableName, c.table);
             EXPECT_EQ(key.ForeignSchema, "main");
         }
     }
+}
+
+// SQLite names no keys: the pairs of one key share a name of their own, so that a key
+// of several columns is cloned as one key, also beside another key to the same table.
+TEST_F(SqliteReader, PairsOfOneKeyShareANameNoOtherKeyHas)
+{
+    SqliteTestDatabase db;
+    db.Run({"CREATE TABLE pair (x, y, PRIMARY KEY (x, y))",
+            "CREATE TABLE lines (a, b, c, d, e, FOREIGN KEY (a, b) REFERENCES pair(x, y), "
+            "FOREIGN KEY (c, d) REFERENCES pair(x, y), FOREIGN KEY (e) REFERENCES pair(x))"});
+    const auto info = db.Describe();
+    const auto keys = TQdSqliteMetadata(*info).GetForeignKeys("main", "lines");
+    ASSERT_EQ(Pairs(*keys), (std::vector<std::string>{"a -> pair.x", "b -> pair.y", "c -> pair.x", "d -> pair.y",
+                                                      "e -> pair.x"}));
+    const auto name = [&keys](int i) { return (*keys)[i].ConstraintName; };
+    EXPECT_EQ(name(0), name(1));
+    EXPECT_EQ(name(2), name(3));
+    EXPECT_NE(name(0), name(2));
+    EXPECT_NE(name(4), name(0));
+    EXPECT_NE(name(4), name(2));
 }
 
 TEST_F(SqliteReader, ColumnsCarryTypeNameSizeAndNullability)

@@ -8,6 +8,7 @@
 #include "QdDatabaseCloner.h"
 #include "QdQuery.h"
 #include "ServerCases.h"
+#include "SqliteTestDatabase.h"
 #include "data/Field.h"
 #include "data/StringList.h"
 
@@ -70,6 +71,35 @@ TEST_P(CloneToServer, CreatesCompositeForeignKeysOfSeveralTablesToOneParent)
     EXPECT_ANY_THROW(ExecuteSql("INSERT INTO " + q("Invoices") + " (" + q("Id") + "," + q("Region") + "," + q("Number") +
                                     ") VALUES (1, 2, 1)",
                                 *info));
+}
+
+// SQLite names none of its keys: a key of two columns read from it is still cloned as
+// one key, which the destination accepts only whole (its parent is unique only in both
+// columns together).
+TEST_P(CloneToServer, ClonesACompositeKeyReadFromSqliteWhole)
+{
+    testsupport::SqliteTestDatabase sqlite;
+    sqlite.Run({"CREATE TABLE Pairs (X INTEGER NOT NULL, Y INTEGER NOT NULL, PRIMARY KEY (X, Y))",
+                "CREATE TABLE Lines (Id INTEGER NOT NULL PRIMARY KEY, A INTEGER, B INTEGER, "
+                "FOREIGN KEY (A, B) REFERENCES Pairs (X, Y))"});
+    const auto source = sqlite.Describe();
+    source->Open();
+    TQdTableInfos tables(nullptr, source.get());
+    const TQdTableInfo& parent = tables.AddTable(source->Schema(), "Pairs", false);
+    const TQdTableInfo& child = tables.AddTable(source->Schema(), "Lines", false);
+
+    const auto info = clonertest::ConnectNewDatabase(GetParam(), "sqlitekey");
+    TQdDatabaseCloner cloner(*info, "");
+    cloner.CloneTable(parent, true, true);
+    cloner.CloneTable(child, true, true);
+
+    const TQdDatabaseType kind = info->DbType();
+    const auto q = [kind](const std::string& name) { return QuoteIdentifier(kind, name); };
+    const std::string insertLine = "INSERT INTO " + q("Lines") + " (" + q("Id") + "," + q("A") + "," + q("B") + ") VALUES ";
+    ExecuteSql("INSERT INTO " + q("Pairs") + " (" + q("X") + "," + q("Y") + ") VALUES (1, 1)", *info);
+    ExecuteSql("INSERT INTO " + q("Pairs") + " (" + q("X") + "," + q("Y") + ") VALUES (2, 2)", *info);
+    ExecuteSql(insertLine + "(1, 1, 1)", *info);
+    EXPECT_ANY_THROW(ExecuteSql(insertLine + "(2, 1, 2)", *info));
 }
 
 // The clone run rolls back after a failure and goes on with the next table.
