@@ -53,13 +53,18 @@ struct TReport {
     QStringList lines;
 };
 
+// A column left out of a table description is a loss too: its lines come last, and
+// the run is not reported as a success.
 TReport SingleTableReport(const TQdDataImporter& importer) {
     const QString separator(44, '=');
     const QString imported = "Imported Rows Count: " + QString::number(importer.ImportedRows().Count());
-    if (importer.ErrorRows().IsEmpty()) return {"Import Successful", {separator, imported}};
+    QStringList dropped;
+    for (const std::string& line : importer.DroppedColumns()) dropped << ToQString(line);
+    if (importer.ErrorRows().IsEmpty() && dropped.isEmpty()) return {"Import Successful", {separator, imported}};
     QStringList lines{separator, imported, separator,
                       "Error Rows Count: " + QString::number(importer.ErrorRows().Count())};
     for (const std::string& line : importer.ErrorRows()) lines << ToQString(line);
+    if (!dropped.isEmpty()) lines << separator << dropped;
     return {"Imported with errors", lines};
 }
 
@@ -259,6 +264,7 @@ void TImportServerDataForm::ImportMultipleTables() {
             }
             importer.Execute(ui->chkApplyUpdatesForeachRow->isChecked());
             for (const std::string& line : importer.ErrorRows()) errors.push_back(line);
+            for (const std::string& line : importer.DroppedColumns()) errors.push_back(line);
             ui->pbProgress->setValue(0);
             importer.SetSourceTable(nullptr);
             importer.SetDestinationTable(nullptr);
@@ -304,6 +310,7 @@ void TImportServerDataForm::CloneTables() {
                 if (createConstraints)
                     for (std::string& statement : cloner.LaterForeignKeys(source, createdLater))
                         laterKeys.push_back(std::move(statement));
+                for (std::string& line : source.DroppedColumnLines()) errors.push_back(std::move(line));
                 ui->pbProgress->setValue(0);
             } catch (const std::exception& failure) {
                 errors.push_back(RolledBack(cloner, Message(failure)));

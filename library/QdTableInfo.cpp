@@ -230,6 +230,15 @@ void TQdTableInfo::SetSQL(const std::string& value)
         SetStatementText(*text, value);
 }
 
+std::vector<std::string> TQdTableInfo::DroppedColumnLines() const
+{
+    std::vector<std::string> lines;
+    for (const TQdDroppedColumn& column : DroppedColumns)
+        lines.push_back("Column \"" + column.FieldName + "\" of table \"" + tablename_ +
+                        "\" was left out, it could not be described: " + column.Reason);
+    return lines;
+}
+
 TQdFieldInfo* TQdTableInfo::FieldInfoByName(const std::string& name) const
 {
     const std::string wanted = LowerAscii(name);
@@ -278,6 +287,8 @@ void TQdTableInfo::Assign(const TCollectionItem* source)
     primaryKeys_.Assign(table->primaryKeys_);
     fields_.Assign(table->fields_);
     identities_.Assign(table->identities_);
+    PrimaryKeysAssumed = table->PrimaryKeysAssumed;
+    DroppedColumns = table->DroppedColumns;
     TableAlias = table->TableAlias;
     tablename_ = table->tablename_;
     Name = table->Name;

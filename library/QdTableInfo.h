@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QdDatabaseTypes.h"
 #include "data/Collection.h"
@@ -185,6 +186,12 @@ public:
 
 class TQdTableInfos;
 
+// A column of a table that could not be described, and why.
+struct TQdDroppedColumn {
+    std::string FieldName;
+    std::string Reason;
+};
+
 // One table. Made only by TQdTableInfos::Add (so by AddTable), which binds it to the
 // collection's connection description: it owns a query on that description. Made in a
 // collection bound to none, it has no query.
@@ -225,6 +232,15 @@ public:
     const TQdTriggerInfos& Triggers() const { return triggers_; }
 
     bool HasPrimaryKeys() const { return primaryKeys_.Count() > 0; }
+    // The source reports no keys, so every column was taken as the key (the generated
+    // key-based statements rely on one); no destination is given such a key.
+    bool PrimaryKeysAssumed = false;
+
+    // The columns left out of the description because they could not be described: a
+    // copy or clone of the table lacks them, so its run must say so.
+    std::vector<TQdDroppedColumn> DroppedColumns;
+    // One line per dropped column, naming it, its table and why it was left out.
+    std::vector<std::string> DroppedColumnLines() const;
     // The first column whose name equals `name` apart from ASCII letter case; null if none.
     TQdFieldInfo* FieldInfoByName(const std::string& name) const;
     // Whether ChildTable, ChildTableColumn and ChildParentColumn are all non-blank.

@@ -197,7 +197,7 @@ struct TQdServerKind {
 };
 
 // `name` between `quotes`, its closing mark doubled inside, as `kind` reads it back
-// unchanged: every quoted name of the library is written here.
+// unchanged: the one place where the descriptions' delimiters are applied to a name.
 std::string QuotedName(const TQdServerKind& kind, textscan::QuoteStyle quotes, std::string_view name);
 
 // The description of `kind`. A kind outside the named ones (a saved connection line may

@@ -119,7 +119,9 @@ std::string TQdDataImporter::GetInsertSql(const TQdQuery& aQuery) const
 
 void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)
 {
+    droppedColumns_.clear();
     Validate();
+    CollectDroppedColumns();
     RefuseWebServiceDestination();
     if (!sourceDbInfo_->Connected())
         sourceDbInfo_->Open();
@@ -145,6 +147,14 @@ void TQdDataImporter::RefuseWebServiceDestination() const
 {
     if (destinationDbInfo_->ThroughWebService())
         throw EDatabaseError("Rows cannot be copied into a web-service destination: it has no way to receive them");
+}
+
+void TQdDataImporter::CollectDroppedColumns()
+{
+    for (const TQdTableInfo* table : {sourceTable_, destinationTable_})
+        if (table)
+            for (std::string& line : table->DroppedColumnLines())
+                droppedColumns_.push_back(std::move(line));
 }
 
 std::string TQdDataImporter::SourceSelect() const

@@ -89,6 +89,10 @@ public:
     // Compact lists: a large copy's report must not cost more memory than its rows.
     const TCompactStringList& ErrorRows() const { return errorRows_; }
     const TCompactStringList& ImportedRows() const { return importedRows_; }
+    // The report's lines for the columns that either table description left out, as it
+    // could not describe them (TQdTableInfo::DroppedColumnLines): a copy mapped from the
+    // descriptions leaves their values behind. Set anew by each Execute.
+    const std::vector<std::string>& DroppedColumns() const { return droppedColumns_; }
 
 private:
     // One mapping, its columns looked up once per run (the destination's again whenever
@@ -101,6 +105,7 @@ private:
     };
 
     void RefuseWebServiceDestination() const;
+    void CollectDroppedColumns();
     std::string SourceSelect() const;
     void OpenSourceRows();
     void FetchWebServiceRows();
@@ -127,6 +132,7 @@ private:
 
     TCompactStringList errorRows_;
     TCompactStringList importedRows_;
+    std::vector<std::string> droppedColumns_;
     std::vector<std::unique_ptr<TQdFieldMap>> mappings_;
     TQdDbConnectionInfo* destinationDbInfo_;
     TQdTableInfo* destinationTable_ = nullptr;

@@ -207,6 +207,7 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
     const TQdDatabaseType kind = dbInfo_->DbType();
     const TQdServerKind::Cloner& rules = ServerKindOf(kind).cloner;
     const std::string& tableName = table.Tablename();
+    RefuseTableWithoutColumns(table);
     std::string s = "CREATE TABLE " + WrapIdentifier(tableName) + " (";
 
     const TQdFieldInfos& fields = table.AllFields();
@@ -222,8 +223,11 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
         s += i + 1 < fields.Count() ? "," : " ";
     }
 
+    // A key that is only assumed would make every column NOT NULL and refuse rows that
+    // differ in none of them.
     const TQdFieldInfos& keys = table.PrimaryKeys();
-    if (table.HasPrimaryKeys()) {
+    const bool createsKey = table.HasPrimaryKeys() && !table.PrimaryKeysAssumed;
+    if (createsKey) {
         if (rules.commaBeforeConstraints)
             s += ",";
         if (rules.namesPrimaryKey)
@@ -238,7 +242,7 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
 
     if (rules.primaryKeyAfterTable) {
         s += std::string(" )") + ";" + kLineBreak;
-        if (table.HasPrimaryKeys()) {
+        if (createsKey) {
             std::vector<std::string> keyNames;
             for (int i = 0; i < keys.Count(); ++i)
                 keyNames.push_back(NameInSql(kind, keys[i].FieldName));
@@ -265,6 +269,18 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
     if (!rules.primaryKeyAfterTable)
         s += ")";
     return s + std::string(rules.scriptEnd);
+}
+
+// Such a table would be created empty where a kind allows it (PostgreSQL does), or fail
+// with a syntax error that does not say why.
+void TQdDatabaseCloner::RefuseTableWithoutColumns(const TQdTableInfo& table)
+{
+    if (table.AllFields().Count() > 0)
+        return;
+    std::string message = "The table \"" + table.Tablename() + "\" cannot be created: it has no column that could be described";
+    for (const std::string& line : table.DroppedColumnLines())
+        message += "\r\n" + line;
+    throw EDatabaseError(message);
 }
 
 std::vector<std::string> TQdDatabaseCloner::LaterForeignKeys(const TQdTableInfo& table,

@@ -44,8 +44,10 @@ public:
     // The CREATE TABLE text for `table`; PostgreSQL's holds the key and foreign keys as
     // ALTER TABLE statements after it, each ended by ";" and a line break. With
     // `translateTypes` false the columns keep their source type names. Foreign keys to
-    // tables `createdLater` names are left out where LaterForeignKeys adds them. Changes
-    // nothing.
+    // tables `createdLater` names are left out where LaterForeignKeys adds them; a key
+    // that is only assumed (PrimaryKeysAssumed) is never written. Changes nothing.
+    // Raises EDatabaseError for a table without columns, naming the columns left out of
+    // its description and why.
     std::string GenerateScript(const TQdTableInfo& table, bool createConstraints, bool translateTypes,
                                const TQdCreatedLater& createdLater = {}) const;
 
@@ -70,6 +72,7 @@ public:
     void Rollback();
 
 private:
+    static void RefuseTableWithoutColumns(const TQdTableInfo& table);
     // Whether the key must wait until its referenced table exists.
     bool AddedLater(const std::string& referencedTable, const TQdCreatedLater& createdLater) const;
     void CreateDatabaseOnServer();

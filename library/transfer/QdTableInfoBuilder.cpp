@@ -81,7 +81,8 @@ TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::stri
         const int otherCount = table.Fields().Count();
         const int identityCount = table.Identities().Count();
         // A column whose field type cannot be learned (most often a probe the server
-        // rejects) is left out of the description; the others still load.
+        // rejects) is left out of the description, with the reason for the run's report;
+        // the others still load.
         try {
             if (info.ThroughWebService()) {
                 field.DataType = WebServiceFieldType(column.DataType);
@@ -103,7 +104,8 @@ TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::stri
             (field.IsPrimaryKey ? table.PrimaryKeys() : table.Fields()).Add().Assign(&field);
             if (field.IsIdentity)
                 table.Identities().Add().Assign(&field);
-        } catch (const std::exception&) {
+        } catch (const std::exception& failure) {
+            table.DroppedColumns.push_back({field.FieldName, failure.what()});
             TruncateTo(table.PrimaryKeys(), keyCount);
             TruncateTo(table.Fields(), otherCount);
             TruncateTo(table.Identities(), identityCount);
@@ -112,6 +114,7 @@ TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::stri
         }
     }
 
+    table.PrimaryKeysAssumed = ServerKindOf(kind).tableModel.everyColumnIsKey && table.HasPrimaryKeys();
     table.SetSQL("SELECT * FROM " + QuoteIdentifier(kind, tableName));
     const TQdSqlGenerator generator(info);
     table.SQLForDisplay = generator.GenerateQuery(table, 0)->Text();

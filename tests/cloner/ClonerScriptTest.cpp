@@ -96,9 +96,13 @@ TEST_F(ClonerScript, WritesEachKindsDialect)
         EXPECT_EQ(Script(c.kind, orders), c.script) << c.kind;
 }
 
+// A key that is only assumed (every column of a web-service table) is no key at all.
 TEST_F(ClonerScript, ClosesATableWithoutKeysOnEveryKind)
 {
     const TQdTableInfo& log = AddTable(tables_, "log", {{"line", ftString, 80}, {"at", ftDateTime}});
+    TQdTableInfo& assumed =
+        AddTable(tables_, "log", {{"line", ftString, 80, false, true}, {"at", ftDateTime, 0, false, true}});
+    assumed.PrimaryKeysAssumed = true;
     struct Case {
         TQdDatabaseType kind;
         std::string ending;
@@ -112,6 +116,26 @@ TEST_F(ClonerScript, ClosesATableWithoutKeysOnEveryKind)
         EXPECT_EQ(script.find("PRIMARY KEY"), std::string::npos) << script;
         EXPECT_EQ(script.find("CONSTRAINT"), std::string::npos) << script;
         EXPECT_EQ(script.find("ALTER"), std::string::npos) << script;
+        EXPECT_EQ(Script(c.kind, assumed), script);
+    }
+}
+
+// Nothing is created for a table none of whose columns could be described, and the
+// refusal says which were left out and why.
+TEST_F(ClonerScript, RefusesATableWithoutColumns)
+{
+    TQdTableInfo& empty = AddTable(tables_, "Empty", {});
+    empty.DroppedColumns.push_back({"b]r", "no such column"});
+    for (const TQdDatabaseType kind : {dtMsSql, dtOracle, dtMySql, dtSQLite, dtFirebirdd, dtPostgreSql}) {
+        try {
+            Script(kind, empty);
+            ADD_FAILURE() << "a table without columns was scripted for kind " << kind;
+        } catch (const EDatabaseError& refusal) {
+            const std::string message = refusal.what();
+            EXPECT_NE(message.find("\"Empty\" cannot be created"), std::string::npos) << message;
+            EXPECT_NE(message.find("Column \"b]r\" of table \"Empty\" was left out"), std::string::npos) << message;
+            EXPECT_NE(message.find("no such column"), std::string::npos) << message;
+        }
     }
 }
 

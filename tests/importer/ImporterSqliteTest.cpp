@@ -272,6 +272,32 @@ TEST_F(SqliteCopy, OneImporterCopiesTableAfterTableWithListsOfTheLastRunOnly)
     EXPECT_THAT(run.ErrorRows(), IsEmpty());
 }
 
+// A column the source's description could not hold (its probe fails) is not copied:
+// the run says so, naming it, each time it runs, while its other columns arrive.
+TEST_F(SqliteCopy, ARunNamesEveryColumnLeftOutOfADescription)
+{
+    sourceFile_.Run({"CREATE TABLE t (id INTEGER, code TEXT)", "INSERT INTO t VALUES (1, 'x')",
+                     "CREATE VIEW broken AS SELECT id, abs(-9223372036854775807 - 1) AS bad, code FROM t"});
+    destinationFile_.Run({"CREATE TABLE broken (id INTEGER, bad INTEGER, code VARCHAR(10))"});
+    // Reading the view's rows would fail on the bad column as its probe did.
+    ImportRun run(*source_, "broken", *destination_, "broken", "SELECT id, code FROM broken");
+    TQdTableInfos described(nullptr, source_.get());
+    TQdTableInfo& view = described.AddTable(source_->Schema(), "broken", false);
+    run.Importer().SetSourceTable(&view);
+    run.MapSame({"id", "code"});
+    for (int time = 0; time < 2; ++time) {
+        run.Importer().Execute(true);
+        ASSERT_EQ(run.Importer().DroppedColumns().size(), 1u);
+        EXPECT_THAT(run.Importer().DroppedColumns()[0],
+                    testing::StartsWith("Column \"bad\" of table \"broken\" was left out, it could not be described: "));
+    }
+    EXPECT_THAT(run.ImportedRows(), ElementsAre("INSERT INTO broken(id,bad,code) VALUES ('1',NULL,'x')"));
+
+    view.DroppedColumns.clear();
+    run.Importer().Execute(true);
+    EXPECT_THAT(run.Importer().DroppedColumns(), IsEmpty());
+}
+
 class SqliteCopyRun : public SqliteCopy, public ::testing::WithParamInterface<RunCase> {
 protected:
     void SetUp() override { Describe(GetParam().engine); }

@@ -235,12 +235,16 @@ TEST_P(TableBuilder, ColumnWhoseProbeFailsIsLeftOut)
     EXPECT_EQ(FieldNames(broken.AllFields()), (std::vector<std::string>{"Code", "Title"}));
     EXPECT_EQ(FieldNames(broken.Fields()), (std::vector<std::string>{"Code", "Title"}));
     EXPECT_EQ(broken.PrimaryKeys().Count(), 0);
+    ASSERT_EQ(broken.DroppedColumns.size(), 1u);
+    EXPECT_EQ(broken.DroppedColumns[0].FieldName, "Bad");
+    EXPECT_NE(broken.DroppedColumns[0].Reason, "");
     EXPECT_NE(broken.SQLForDisplay.find("    b." + Q("Code") + ",\r\n    b." + Q("Title") + "\r\n"),
               std::string::npos)
         << broken.SQLForDisplay;
 
     TQdTableInfo& region = Load("Region");
     EXPECT_EQ(FieldNames(region.AllFields()), (std::vector<std::string>{"Code", "Title"}));
+    EXPECT_TRUE(region.DroppedColumns.empty());
     EXPECT_EQ(FieldNames(region.PrimaryKeys()), std::vector<std::string>{"Code"});
 }
 

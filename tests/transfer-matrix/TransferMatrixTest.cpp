@@ -24,6 +24,7 @@
 #include "QdQuery.h"
 #include "QdTableInfo.h"
 #include "TransferFixture.h"
+#include "TransferPairs.h"
 #include "data/Field.h"
 
 namespace {
@@ -32,31 +33,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using transfertest::KindDatabase;
 using transfertest::kTransferTable;
-
-struct TransferPair {
-    const char* name;
-    TQdDatabaseType source;
-    TQdDatabaseType destination;
-    TQdDatabaseEngineType engine;
-};
-void PrintTo(const TransferPair& pair, std::ostream* out) { *out << pair.name; }
-
-const TransferPair kPairs[] = {
-    {"SqliteToPostgreSql", dtSQLite, dtPostgreSql, deSqlDB},
-    {"SqliteToMariaDb", dtSQLite, dtMySql, deSqlDB},
-    {"SqliteToFirebird", dtSQLite, dtFirebirdd, deSqlDB},
-    {"PostgreSqlToSqlite", dtPostgreSql, dtSQLite, deSqlDB},
-    {"PostgreSqlToMariaDb", dtPostgreSql, dtMySql, deSqlDB},
-    {"PostgreSqlToFirebird", dtPostgreSql, dtFirebirdd, deSqlDB},
-    {"MariaDbToSqlite", dtMySql, dtSQLite, deSqlDB},
-    {"MariaDbToPostgreSql", dtMySql, dtPostgreSql, deSqlDB},
-    {"MariaDbToFirebird", dtMySql, dtFirebirdd, deSqlDB},
-    {"FirebirdToSqlite", dtFirebirdd, dtSQLite, deSqlDB},
-    {"FirebirdToPostgreSql", dtFirebirdd, dtPostgreSql, deSqlDB},
-    {"FirebirdToMariaDb", dtFirebirdd, dtMySql, deSqlDB},
-    {"PostgreSqlToMariaDbZeos", dtPostgreSql, dtMySql, deZeos},
-    {"FirebirdToSqliteZeos", dtFirebirdd, dtSQLite, deZeos},
-};
+using transfertest::TransferPair;
 
 size_t CharacterCount(const std::string& utf8)
 {
@@ -112,7 +89,7 @@ TEST_P(TransferMatrix, EveryValueArrivesAsTheSourceHoldsIt)
     ExpectLimitsRowWhole(*destination);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, TransferMatrix, ::testing::ValuesIn(kPairs),
+INSTANTIATE_TEST_SUITE_P(Pairs, TransferMatrix, ::testing::ValuesIn(transfertest::kPairs),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Between two server kinds in one transaction: the rows the destination refuses (a
