@@ -26,15 +26,19 @@ auto OpenClientLibrary(const std::string& name, const char* kind, Resolve resolv
 }
 
 // The Api loaded from `name` by `open` the first time it is asked for; the same one after.
+// The libraries are never unloaded, not even at exit: a connection held by another
+// static object, or a thread the library started, may still run its code while the
+// program's statics are destroyed; and what a library keeps for the whole process stays
+// reachable, so a leak checker does not count it against the program.
 template <typename Api, typename Open>
 const Api& LoadOnce(const std::string& name, Open open) {
     static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<Api>> loaded;
+    static auto* loaded = new std::map<std::string, std::unique_ptr<Api>>;
     std::lock_guard<std::mutex> lock(mutex);
-    auto found = loaded.find(name);
-    if (found != loaded.end()) return *found->second;
+    auto found = loaded->find(name);
+    if (found != loaded->end()) return *found->second;
     std::unique_ptr<Api> api = open();
-    return *loaded.emplace(name, std::move(api)).first->second;
+    return *loaded->emplace(name, std::move(api)).first->second;
 }
 
 }  // namespace drivers
