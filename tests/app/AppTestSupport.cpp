@@ -96,21 +96,25 @@ QString ScriptedDialogs::SaveFileName(const QString& filter, const QString& defa
 
 void OnNextModal(std::function<void(QDialog&)> action, int timeoutMs) {
     QPointer<QWidget> before = QApplication::activeModalWidget();
-    auto poll = std::make_shared<QTimer>();
-    auto waited = std::make_shared<QElapsedTimer>();
-    waited->start();
+    // The application owns the timer until it has done its one job: a timer captured
+    // by its own slot would keep itself, and everything the action holds, alive for ever.
+    auto* poll = new QTimer(QApplication::instance());
+    QElapsedTimer waited;
+    waited.start();
     poll->setInterval(10);
-    QObject::connect(poll.get(), &QTimer::timeout, [poll, waited, before, action, timeoutMs] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, before, action, timeoutMs] {
         QWidget* modal = QApplication::activeModalWidget();
         auto* dialog = qobject_cast<QDialog*>(modal);
         if (dialog == nullptr || modal == before.data() || !dialog->isVisible()) {
-            if (waited->elapsed() > timeoutMs) {
+            if (waited.elapsed() > timeoutMs) {
                 poll->stop();
+                poll->deleteLater();
                 ADD_FAILURE() << "no modal dialog opened within " << timeoutMs << " ms";
             }
             return;
         }
         poll->stop();
+        poll->deleteLater();
         QPointer<QDialog> opened = dialog;
         action(*dialog);
         QTimer::singleShot(timeoutMs, [opened, timeoutMs] {
