@@ -192,10 +192,34 @@ void TQdQuery::FetchTableRows()
 
 void TQdQuery::Open(const std::string& sql)
 {
+    OpenWith(sql, {});
+}
+
+void TQdQuery::Open(const std::string& sql, const std::vector<TVariant>& values)
+{
+    OpenWith(sql, values);
+}
+
+std::string TQdQuery::ParameterMarker(int index)
+{
+    switch (ActiveRoute()) {
+    case Route::SqlDb:
+        ConnectedSqlConnection();
+        return sqlQuery_->ParameterMarker(index);
+    case Route::Zeos:
+        ConnectedZeosConnection();
+        return zeosQuery_->ParameterMarker(index);
+    default: return "?";
+    }
+}
+
+void TQdQuery::OpenWith(const std::string& sql, const std::vector<TVariant>& values)
+{
     SetStatementText(webServiceSql_, sql);
     switch (ActiveRoute()) {
     case Route::SqlDb:
         ConnectedSqlConnection();
+        sqlQuery_->SetParamValues(values);
         SetStatementText(sqlQuery_->SQL, sql);
         sqlQuery_->Close();
         sqlQuery_->Open();
@@ -203,6 +227,7 @@ void TQdQuery::Open(const std::string& sql)
     case Route::Zeos:
         ConnectedZeosConnection();
         zeosQuery_->Close();
+        zeosQuery_->SetParamValues(values);
         SetStatementText(zeosQuery_->SQL, sql);
         zeosQuery_->Open();
         break;

@@ -15,6 +15,7 @@ class TQdDbConnectionInfo;
 class TQdTableInfo;
 class TSQLConnector;
 class TSQLQuery;
+class TVariant;
 class TZConnection;
 class TZQuery;
 
@@ -52,6 +53,13 @@ public:
     // ignores the text). `sql` always becomes the web-service SQL text as well; a
     // web-service query fetches its table's SQLForDisplay, or sends nothing without one.
     void Open(const std::string& sql);
+    // Open with `values` bound, in order, to the statement's parameters, which its text
+    // writes with ParameterMarker: values never become part of the text. A query whose
+    // rows come from no server opens as Open does.
+    void Open(const std::string& sql, const std::vector<TVariant>& values);
+    // How the driver of the description's engine writes the marker of parameter `index`
+    // (from 0); connects when needed. "?" where no server runs the text.
+    std::string ParameterMarker(int index);
     // Runs the current SQL text again (a web-service query fetches its table again).
     void Reopen();
     void Close();
@@ -120,6 +128,7 @@ private:
     TDriverDataSet* ServerDataset() const;
     bool ZeosPostIsCommittedAtOnce() const;
     void FetchTableRows();
+    void OpenWith(const std::string& sql, const std::vector<TVariant>& values);
 
     // Rebind to the description's current driver objects (see the class comment).
     void FollowSqlConnection() const;

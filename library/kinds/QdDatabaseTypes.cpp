@@ -66,5 +66,5 @@ std::string EscapeSqlString(TQdDatabaseType kind, const std::string& value) {
 }
 
 std::string QuoteSqlLiteral(TQdDatabaseType kind, const std::string& value) {
-    return "'" + EscapeSqlString(kind, value) + "'";
+    return std::string(ServerKindOf(kind).dialect.textLiteralPrefix) + "'" + EscapeSqlString(kind, value) + "'";
 }

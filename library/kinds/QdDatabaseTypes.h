@@ -46,5 +46,6 @@ std::string GetOracleDescriptor(const std::string& host, const std::string& serv
 // `value` made safe to stand inside a single-quoted SQL string literal of the kind:
 // single quotes doubled, and for MySQL/MariaDB, where a backslash escapes, backslashes too.
 std::string EscapeSqlString(TQdDatabaseType kind, const std::string& value);
-// The same value with the surrounding single quotes.
+// The same value with the surrounding single quotes, after the kind's literal prefix
+// (SQL Server's N, so names outside the code page arrive whole).
 std::string QuoteSqlLiteral(TQdDatabaseType kind, const std::string& value);

@@ -10,6 +10,7 @@ extern const TQdServerKind kQdMssqlKind = {
                 .zeosDatabase = TQdZeosDatabase::InBrackets},
     .connection = {.defaultSchema = TQdDefaultSchema::Fixed, .fixedSchema = "dbo"},
     .dialect = {.identifiers = kBrackets,
+                .textLiteralPrefix = "N",
                 .rowLimit = TQdRowLimit::Top,
                 .limitedSelectNamesSchema = true,
                 .namesOtherSchemas = true},

@@ -119,6 +119,9 @@ struct TQdServerKind {
         // doubling it inside the brackets is enough.
         TQdQuotes namesHoldingBracket = {};
         bool backslashEscapes = false;  // a backslash escapes inside string literals
+        // Written before a string literal's opening quote: SQL Server's N, without which a
+        // literal holds only the characters of the database's code page.
+        std::string_view textLiteralPrefix = {};
         TQdRowLimit rowLimit = TQdRowLimit::None;
         bool limitedSelectNamesSchema = false;  // the row-limited SELECT writes schema "." table
         // A SELECT can name a table of another schema (or, on MySQL, database).

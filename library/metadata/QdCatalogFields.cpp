@@ -25,10 +25,27 @@ bool ReadWholeNumber(std::string_view text, int32_t& value)
 
 std::unique_ptr<TStringList> FirstColumn(TQdDbConnectionInfo& info, const std::string& sql, bool trim)
 {
+    return BoundQuery(info, {}).FirstColumn(sql, trim);
+}
+
+BoundQuery::BoundQuery(TQdDbConnectionInfo& info, const std::vector<std::string>& values) : query_(info)
+{
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values_.emplace_back(values[i]);
+        markers_.push_back(query_.ParameterMarker(static_cast<int>(i)));
+    }
+}
+
+TQdQuery& BoundQuery::Open(const std::string& sql)
+{
+    query_.Open(sql, values_);
+    return query_;
+}
+
+std::unique_ptr<TStringList> BoundQuery::FirstColumn(const std::string& sql, bool trim)
+{
     auto names = std::make_unique<TStringList>();
-    ForEachRow(info, sql, [&](const TQdQuery& row) {
-        names->Add(trim ? Trimmed(row.Fields(0)) : row.Fields(0).AsString());
-    });
+    ForEachRow(sql, [&](const TQdQuery& row) { names->Add(trim ? Trimmed(row.Fields(0)) : row.Fields(0).AsString()); });
     return names;
 }
 

@@ -3,9 +3,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "QdQuery.h"
 #include "data/StringList.h"
+#include "data/Variant.h"
 
 class TField;
 class TQdDbConnectionInfo;
@@ -18,15 +20,41 @@ struct TQdTrigger;
 // How the server kinds' readers read catalogue rows into records.
 namespace catalogfields {
 
+// A catalogue query whose names travel bound to its statement, never inside its text,
+// so no name can end a literal early whatever the server's quoting rules. The text
+// writes `values[i]` as operator[](i), the marker of the description's driver; values
+// are listed in the order the text names them, once for every time it names one.
+class BoundQuery {
+public:
+    // Connects the description when needed, to learn how its driver writes markers.
+    BoundQuery(TQdDbConnectionInfo& info, const std::vector<std::string>& values);
+
+    const std::string& operator[](std::size_t index) const { return markers_.at(index); }
+
+    // Opens `sql` with the values bound; the query stands on its first row.
+    TQdQuery& Open(const std::string& sql);
+    // Opens `sql` and hands every row to `read`, as the free ForEachRow does.
+    template <typename ReadRow>
+    void ForEachRow(const std::string& sql, ReadRow read)
+    {
+        for (Open(sql); !query_.Eof(); query_.Next())
+            read(static_cast<const TQdQuery&>(query_));
+    }
+    // The first column of every row, as the free FirstColumn gives it.
+    std::unique_ptr<TStringList> FirstColumn(const std::string& sql, bool trim);
+
+private:
+    TQdQuery query_;
+    std::vector<TVariant> values_;
+    std::vector<std::string> markers_;
+};
+
 // Opens `sql` on the description and hands every row to `read`, with the query on
 // that row. The query is freed also when a row fails.
 template <typename ReadRow>
 void ForEachRow(TQdDbConnectionInfo& info, const std::string& sql, ReadRow read)
 {
-    TQdQuery query(info);
-    query.Open(sql);
-    for (; !query.Eof(); query.Next())
-        read(static_cast<const TQdQuery&>(query));
+    BoundQuery(info, {}).ForEachRow(sql, read);
 }
 
 // The first column of every row of `sql`, trimmed as Trimmed does when `trim` is set.

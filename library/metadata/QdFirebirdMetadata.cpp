@@ -6,6 +6,7 @@
 #include "QdFileNames.h"
 #include "QdQuery.h"
 #include "data/Field.h"
+#include "data/TextScan.h"
 #include "sys/FileSystem.h"
 
 // The RDB$ tables hold names as blank-padded CHAR values, so every name read is
@@ -16,12 +17,6 @@
 using namespace catalogfields;
 
 namespace {
-
-// A name inside SQL text as a string literal, its single quotes doubled.
-std::string Literal(const std::string& name)
-{
-    return QuoteSqlLiteral(dtFirebirdd, name);
-}
 
 // The type name of the RDB$FIELDS row `f`, `otherwise` for a type without a name here.
 // Firebird stores NUMERIC and DECIMAL as SMALLINT, INTEGER or INT64 told apart by the
@@ -76,10 +71,10 @@ std::unique_ptr<TStringList> TQdFirebirdMetadata::GetTablenames(const std::strin
 std::unique_ptr<TStringList> TQdFirebirdMetadata::GetPrimaryKeys(const std::string&, const std::string& tableName)
 {
     auto keys = std::make_unique<TStringList>();
-    ForEachRow(info_,
-               "SELECT s.rdb$field_name  from rdb$indices i  left join rdb$index_segments s on i.rdb$index_name = "
+    BoundQuery q(info_, {tableName});
+    q.ForEachRow("SELECT s.rdb$field_name  from rdb$indices i  left join rdb$index_segments s on i.rdb$index_name = "
                "s.rdb$index_name  left join rdb$relation_constraints rc on rc.rdb$index_name = i.rdb$index_name  "
-               "where rc.rdb$constraint_type = 'PRIMARY KEY' AND rc.rdb$relation_name=" + Literal(tableName),
+               "where rc.rdb$constraint_type = 'PRIMARY KEY' AND rc.rdb$relation_name=" + q[0],
                [&](const TQdQuery& query) { keys->Add(Trimmed(query.Fields(0))); });
     return keys;
 }
@@ -88,13 +83,14 @@ std::unique_ptr<TQdForeignKeys> TQdFirebirdMetadata::GetForeignKeys(const std::s
                                                                      const std::string& tableName)
 {
     // The key's index and the referenced key's index list their columns in the same
-    // order, so the n-th column of one pairs with the n-th of the other.
+    // order, so the n-th column of one pairs with the n-th of the other. Firebird has no
+    // schemas: both sides are in the one given.
     auto keys = std::make_unique<TQdForeignKeys>();
-    ForEachRow(info_,
-               "SELECT drc.rdb$constraint_name as CONSTRAINT_NAME," + Literal(schema) + " as SCHEMA, "
+    BoundQuery q(info_, {tableName});
+    q.ForEachRow("SELECT drc.rdb$constraint_name as CONSTRAINT_NAME,'' as SCHEMA, "
                " drc.rdb$relation_name as TABLE_NAME, "
-               " dis.rdb$field_name AS COLUMN_NAME, " +
-                   Literal(schema) + " as FOREIGN_SCHEMA, "
+               " dis.rdb$field_name AS COLUMN_NAME, "
+               "'' as FOREIGN_SCHEMA, "
                " mrc.rdb$relation_name AS FOREIGN_TABLE_NAME,"
                " mis.rdb$field_name AS FOREIGN_COLUMN_NAME "
                " FROM rdb$relation_constraints drc "
@@ -104,9 +100,13 @@ std::unique_ptr<TQdForeignKeys> TQdFirebirdMetadata::GetForeignKeys(const std::s
                " JOIN rdb$index_segments mis ON mrc.rdb$index_name = mis.rdb$index_name "
                "AND mis.rdb$field_position = dis.rdb$field_position "
                " WHERE drc.rdb$constraint_type = 'FOREIGN KEY' "
-               " AND drc.rdb$relation_name = " + Literal(tableName) +
+               " AND drc.rdb$relation_name = " + q[0] +
                    " ORDER BY drc.rdb$constraint_name, dis.rdb$field_position",
-               [&](const TQdQuery& query) { ReadForeignKey(query, keys->Add()); });
+               [&](const TQdQuery& query) {
+                   TQdForeignKey& key = keys->Add();
+                   ReadForeignKey(query, key);
+                   key.Schema = key.ForeignSchema = textscan::Trimmed(schema);
+               });
     return keys;
 }
 
@@ -114,12 +114,12 @@ std::unique_ptr<TQdColumns> TQdFirebirdMetadata::GetColumns(const std::string&, 
 {
     // Firebird stores the scale of an exact number below zero (-2 for NUMERIC(15,2)).
     auto columns = std::make_unique<TQdColumns>();
-    ForEachRow(info_,
-               "SELECT  r.RDB$FIELD_NAME AS column_name, " + TypeName("f", "'UNKNOWN'") + " AS data_type, " +
+    BoundQuery q(info_, {tableName});
+    q.ForEachRow("SELECT  r.RDB$FIELD_NAME AS column_name, " + TypeName("f", "'UNKNOWN'") + " AS data_type, " +
                    MaxLength("f") + " AS max_length,  f.RDB$FIELD_PRECISION as data_precision,  "
                    "0 - f.RDB$FIELD_SCALE AS data_scale,  case when r.RDB$NULL_FLAG=1 then 0 else 1 end AS Allow_Null "
                    "  FROM RDB$RELATION_FIELDS r   INNER JOIN RDB$FIELDS f ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME "
-                   " WHERE r.RDB$RELATION_NAME=" + Literal(tableName) + " ORDER BY r.RDB$FIELD_POSITION",
+                   " WHERE r.RDB$RELATION_NAME=" + q[0] + " ORDER BY r.RDB$FIELD_POSITION",
                [&](const TQdQuery& query) { ReadColumn(query, columns->Add()); });
     return columns;
 }
@@ -127,12 +127,12 @@ std::unique_ptr<TQdColumns> TQdFirebirdMetadata::GetColumns(const std::string&, 
 std::unique_ptr<TQdIndexes> TQdFirebirdMetadata::GetIndexes(const std::string&, const std::string& tableName)
 {
     auto indexes = std::make_unique<TQdIndexes>();
-    ForEachRow(info_,
-               "SELECT RDB$INDEX_SEGMENTS.RDB$INDEX_NAME AS INDEX_NAME,  RDB$INDEX_SEGMENTS.RDB$FIELD_NAME AS "
+    BoundQuery q(info_, {tableName});
+    q.ForEachRow("SELECT RDB$INDEX_SEGMENTS.RDB$INDEX_NAME AS INDEX_NAME,  RDB$INDEX_SEGMENTS.RDB$FIELD_NAME AS "
                "COLUMN_NAME,  ' ' AS DESCEND  FROM RDB$INDEX_SEGMENTS  LEFT JOIN RDB$INDICES ON "
                "RDB$INDICES.RDB$INDEX_NAME = RDB$INDEX_SEGMENTS.RDB$INDEX_NAME  LEFT JOIN RDB$RELATION_CONSTRAINTS "
                "ON RDB$RELATION_CONSTRAINTS.RDB$INDEX_NAME = RDB$INDEX_SEGMENTS.RDB$INDEX_NAME  WHERE "
-               "RDB$INDICES.RDB$RELATION_NAME=" + Literal(tableName) +
+               "RDB$INDICES.RDB$RELATION_NAME=" + q[0] +
                    " AND RDB$RELATION_CONSTRAINTS.RDB$CONSTRAINT_TYPE IS NULL"
                    " ORDER BY RDB$INDEX_SEGMENTS.RDB$INDEX_NAME, RDB$INDEX_SEGMENTS.RDB$FIELD_POSITION; ",
                [&](const TQdQuery& query) { ReadIndex(query, indexes->Add()); });
@@ -145,8 +145,8 @@ std::unique_ptr<TQdTriggers> TQdFirebirdMetadata::GetTriggers(const std::string&
     // order under a code of its own ("BEFORE UPDATE OR INSERT" is 11, "BEFORE INSERT OR
     // UPDATE" 17); every order of the same events is the same event text.
     auto triggers = std::make_unique<TQdTriggers>();
-    ForEachRow(info_,
-               "SELECT ' ' TRIGGER_OWNER,  t.RDB$TRIGGER_NAME TRIGGER_NAME,  (case "
+    BoundQuery q(info_, {tableName});
+    q.ForEachRow("SELECT ' ' TRIGGER_OWNER,  t.RDB$TRIGGER_NAME TRIGGER_NAME,  (case "
                "when t.RDB$TRIGGER_TYPE = 1 then 'BEFORE INSERT' when t.RDB$TRIGGER_TYPE = 2 then 'AFTER INSERT' "
                "when t.RDB$TRIGGER_TYPE = 3 then 'BEFORE UPDATE' when t.RDB$TRIGGER_TYPE = 4 then 'AFTER UPDATE' "
                "when t.RDB$TRIGGER_TYPE = 5 then 'BEFORE DELETE' when t.RDB$TRIGGER_TYPE = 6 then 'AFTER DELETE' "
@@ -160,7 +160,7 @@ std::unique_ptr<TQdTriggers> TQdFirebirdMetadata::GetTriggers(const std::string&
                "when t.RDB$TRIGGER_TYPE in (114, 90, 108, 60, 78, 54) then 'AFTER INSERT/UPDATE/DELETE' end) "
                "as TRIGGER_EVENT, t.RDB$TRIGGER_SOURCE TRIGGER_BODY,  (CASE RDB$TRIGGER_INACTIVE WHEN 0 THEN "
                "'ENABLED' ELSE 'DISABLED' END) TRIGGER_STATUS  FROM RDB$TRIGGERS t  WHERE RDB$SYSTEM_FLAG=0 and "
-               "RDB$RELATION_NAME=" + Literal(tableName),
+               "RDB$RELATION_NAME=" + q[0],
                [&](const TQdQuery& query) { ReadTrigger(query, triggers->Add()); });
     return triggers;
 }
@@ -177,11 +177,11 @@ std::unique_ptr<TStringList> TQdFirebirdMetadata::GetProcedureNames(const std::s
 std::unique_ptr<TQdProcedureParams> TQdFirebirdMetadata::GetProcedureParams(const std::string& procedureName)
 {
     auto params = std::make_unique<TQdProcedureParams>();
-    ForEachRow(info_,
-               "SELECT p.rdb$parameter_name PARAM_NAME, " + TypeName("rf", "NULL") + " DATA_TYPE, " +
+    BoundQuery q(info_, {procedureName});
+    q.ForEachRow("SELECT p.rdb$parameter_name PARAM_NAME, " + TypeName("rf", "NULL") + " DATA_TYPE, " +
                    MaxLength("rf") + " MAX_LENGTH,  (case RDB$PARAMETER_TYPE when 0 then 'IN' else 'OUT' end) "
                    "PARAM_TYPE  FROM rdb$procedure_parameters p  INNER JOIN rdb$fields rf on rf.rdb$field_name = "
-                   "p.rdb$field_source  WHERE p.rdb$procedure_name=" + Literal(procedureName) +
+                   "p.rdb$field_source  WHERE p.rdb$procedure_name=" + q[0] +
                    " ORDER BY p.rdb$parameter_type, p.rdb$parameter_number",
                [&](const TQdQuery& query) { ReadProcedureParam(query, params->Add()); });
     return params;
@@ -189,9 +189,9 @@ std::unique_ptr<TQdProcedureParams> TQdFirebirdMetadata::GetProcedureParams(cons
 
 std::string TQdFirebirdMetadata::GetProcedureText(const std::string& procedureName)
 {
-    TQdQuery query(info_);
-    query.Open("SELECT rdb$Procedure_source  FROM rdb$procedures  WHERE (rdb$system_flag IS NULL OR "
-               "rdb$system_flag = 0) AND rdb$Procedure_name=" + Literal(procedureName));
+    BoundQuery q(info_, {procedureName});
+    const TQdQuery& query = q.Open("SELECT rdb$Procedure_source  FROM rdb$procedures  WHERE (rdb$system_flag IS NULL OR "
+                                   "rdb$system_flag = 0) AND rdb$Procedure_name=" + q[0]);
     return query.Eof() ? std::string() : Trimmed(query.Fields(0));
 }
 

@@ -18,26 +18,11 @@ using namespace catalogfields;
 
 namespace {
 
-// A value as a string literal. A value holding a backslash becomes an escape string
-// (E'...'), which reads a doubled backslash as one whatever standard_conforming_strings
-// says, so no server setting can let the value end its literal early.
-std::string Literal(const std::string& value)
+// The table given as the first two values of `q` as pg_class t joined to its
+// pg_namespace n.
+std::string TableCondition(const BoundQuery& q)
 {
-    if (value.find('\\') == std::string::npos)
-        return QuoteSqlLiteral(dtPostgreSql, value);
-    std::string literal = "E'";
-    for (char c : value) {
-        literal += c;
-        if (c == '\\' || c == '\'')
-            literal += c;
-    }
-    return literal + "'";
-}
-
-// The table `tableName` of `schema` as pg_class t joined to its pg_namespace n.
-std::string TableCondition(const std::string& schema, const std::string& tableName)
-{
-    return "t.relname = " + Literal(tableName) + " AND n.nspname = " + Literal(schema);
+    return "t.relname = " + q[0] + " AND n.nspname = " + q[1];
 }
 
 }  // namespace
@@ -58,9 +43,9 @@ std::unique_ptr<TStringList> TQdPostgresMetadata::GetSchemas()
 std::unique_ptr<TStringList> TQdPostgresMetadata::GetTablenames(const std::string& schema)
 {
     auto names = std::make_unique<TStringList>();
-    ForEachRow(info_,
-               "SELECT table_name FROM information_schema.tables WHERE table_schema=" + Literal(schema) +
-                   " AND table_type <> 'VIEW'",
+    BoundQuery q(info_, {schema});
+    q.ForEachRow("SELECT table_name FROM information_schema.tables WHERE table_schema=" + q[0] +
+                     " AND table_type <> 'VIEW'",
                [&](const TQdQuery& query) { names->Add(Trimmed(query.Fields(0))); });
     return names;
 }
@@ -69,14 +54,14 @@ std::unique_ptr<TStringList> TQdPostgresMetadata::GetPrimaryKeys(const std::stri
                                                                  const std::string& tableName)
 {
     auto keys = std::make_unique<TStringList>();
-    ForEachRow(info_,
-               "SELECT a.attname AS column_name "
+    BoundQuery q(info_, {tableName, schema});
+    q.ForEachRow("SELECT a.attname AS column_name "
                "FROM pg_catalog.pg_constraint c "
                "JOIN pg_catalog.pg_class t ON t.oid = c.conrelid "
                "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
                "CROSS JOIN LATERAL unnest(c.conkey) WITH ORDINALITY AS k(attnum, position) "
                "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.attnum "
-               "WHERE c.contype = 'p' AND " + TableCondition(schema, tableName) + " ORDER BY k.position",
+               "WHERE c.contype = 'p' AND " + TableCondition(q) + " ORDER BY k.position",
                [&](const TQdQuery& query) { keys->Add(Trimmed(query.Fields(0))); });
     return keys;
 }
@@ -88,8 +73,8 @@ std::unique_ptr<TQdForeignKeys> TQdPostgresMetadata::GetForeignKeys(const std::s
     // n-th referenced one. Constraints are numbered as they are made, so the keys come
     // in the order the table declares them.
     auto keys = std::make_unique<TQdForeignKeys>();
-    ForEachRow(info_,
-               "SELECT c.conname AS constraint_name, n.nspname AS \"SCHEMA\", t.relname AS \"TABLE_NAME\", "
+    BoundQuery q(info_, {tableName, schema});
+    q.ForEachRow("SELECT c.conname AS constraint_name, n.nspname AS \"SCHEMA\", t.relname AS \"TABLE_NAME\", "
                "a.attname AS \"COLUMN_NAME\", fn.nspname AS \"FOREIGN_SCHEMA\", ft.relname AS \"FOREIGN_TABLE_NAME\", "
                "fa.attname AS \"FOREIGN_COLUMN_NAME\" "
                "FROM pg_catalog.pg_constraint c "
@@ -100,7 +85,7 @@ std::unique_ptr<TQdForeignKeys> TQdPostgresMetadata::GetForeignKeys(const std::s
                "CROSS JOIN LATERAL unnest(c.conkey, c.confkey) WITH ORDINALITY AS k(attnum, foreign_attnum, position) "
                "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.attnum "
                "JOIN pg_catalog.pg_attribute fa ON fa.attrelid = c.confrelid AND fa.attnum = k.foreign_attnum "
-               "WHERE c.contype = 'f' AND " + TableCondition(schema, tableName) +
+               "WHERE c.contype = 'f' AND " + TableCondition(q) +
                    " ORDER BY c.oid, k.position",
                [&](const TQdQuery& query) { ReadForeignKey(query, keys->Add()); });
     return keys;
@@ -109,11 +94,11 @@ std::unique_ptr<TQdForeignKeys> TQdPostgresMetadata::GetForeignKeys(const std::s
 std::unique_ptr<TQdColumns> TQdPostgresMetadata::GetColumns(const std::string& schema, const std::string& tableName)
 {
     auto columns = std::make_unique<TQdColumns>();
-    ForEachRow(info_,
-               "select column_name,  data_type,  character_maximum_length max_length,  numeric_precision "
+    BoundQuery q(info_, {tableName, schema});
+    q.ForEachRow("select column_name,  data_type,  character_maximum_length max_length,  numeric_precision "
                "data_precision,  numeric_scale data_scale,  (case when IS_NULLABLE='YES' then 1 else 0 end) "
-               "allow_null  from information_schema.columns   where TABLE_NAME=" + Literal(tableName) +
-                   " and TABLE_SCHEMA=" + Literal(schema) + " order by ordinal_position",
+               "allow_null  from information_schema.columns   where TABLE_NAME=" + q[0] +
+                   " and TABLE_SCHEMA=" + q[1] + " order by ordinal_position",
                [&](const TQdQuery& query) { ReadColumn(query, columns->Add()); });
     return columns;
 }
@@ -123,15 +108,15 @@ std::unique_ptr<TQdIndexes> TQdPostgresMetadata::GetIndexes(const std::string& s
     // indkey in key order; ANY(indkey) would give the columns in table order instead.
     // Expression columns (attnum 0) have no attribute and are left out.
     auto indexes = std::make_unique<TQdIndexes>();
-    ForEachRow(info_,
-               " select i.relname as index_name, a.attname as column_name, '' as \"DESCEND\" "
+    BoundQuery q(info_, {tableName, schema});
+    q.ForEachRow(" select i.relname as index_name, a.attname as column_name, '' as \"DESCEND\" "
                "from pg_catalog.pg_index ix "
                "join pg_catalog.pg_class t on t.oid = ix.indrelid "
                "join pg_catalog.pg_namespace n on n.oid = t.relnamespace "
                "join pg_catalog.pg_class i on i.oid = ix.indexrelid "
                "cross join lateral unnest(ix.indkey) with ordinality as k(attnum, position) "
                "join pg_catalog.pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
-               "where t.relkind = 'r' and " + TableCondition(schema, tableName) + " order by i.relname, k.position",
+               "where t.relkind = 'r' and " + TableCondition(q) + " order by i.relname, k.position",
                [&](const TQdQuery& query) { ReadIndex(query, indexes->Add()); });
     return indexes;
 }
@@ -139,10 +124,10 @@ std::unique_ptr<TQdIndexes> TQdPostgresMetadata::GetIndexes(const std::string& s
 std::unique_ptr<TQdTriggers> TQdPostgresMetadata::GetTriggers(const std::string& schema, const std::string& tableName)
 {
     auto triggers = std::make_unique<TQdTriggers>();
-    ForEachRow(info_,
-               "SELECT trigger_schema as trigger_Owner, trigger_name,event_manipulation as trigger_event, "
+    BoundQuery q(info_, {tableName, schema});
+    q.ForEachRow("SELECT trigger_schema as trigger_Owner, trigger_name,event_manipulation as trigger_event, "
                "action_statement trigger_body, '' trigger_status   FROM information_schema.triggers  "
-               "WHERE event_object_table=" + Literal(tableName) + " AND event_object_schema=" + Literal(schema),
+               "WHERE event_object_table=" + q[0] + " AND event_object_schema=" + q[1],
                [&](const TQdQuery& query) { ReadTrigger(query, triggers->Add()); });
     return triggers;
 }
@@ -150,10 +135,10 @@ std::unique_ptr<TQdTriggers> TQdPostgresMetadata::GetTriggers(const std::string&
 std::unique_ptr<TStringList> TQdPostgresMetadata::GetProcedureNames(const std::string& schema)
 {
     auto names = std::make_unique<TStringList>();
-    ForEachRow(info_,
-               "select routine_name  from information_schema.routines  where (routine_type = 'FUNCTION'  OR "
-               "routine_type = 'PROCEDURE' ) and routine_catalog=" + Literal(info_.Database()) +
-                   " and routine_schema=" + Literal(schema),
+    BoundQuery q(info_, {info_.Database(), schema});
+    q.ForEachRow("select routine_name  from information_schema.routines  where (routine_type = 'FUNCTION'  OR "
+               "routine_type = 'PROCEDURE' ) and routine_catalog=" + q[0] +
+                   " and routine_schema=" + q[1],
                [&](const TQdQuery& query) { names->Add(query.Fields(0).AsString()); });
     return names;
 }
@@ -163,13 +148,12 @@ std::unique_ptr<TQdProcedureParams> TQdPostgresMetadata::GetProcedureParams(cons
     // A routine's specific name is its name with a number appended (calc_16412), so the
     // routine is found by its own name through information_schema.routines.
     auto params = std::make_unique<TQdProcedureParams>();
-    ForEachRow(info_,
-               "SELECT p.Parameter_name PARAM_NAME, p.DATA_TYPE,  p.CHARACTER_MAXIMUM_LENGTH MAX_LENGTH, "
+    BoundQuery q(info_, {procedureName, info_.Database(), info_.Schema()});
+    q.ForEachRow("SELECT p.Parameter_name PARAM_NAME, p.DATA_TYPE,  p.CHARACTER_MAXIMUM_LENGTH MAX_LENGTH, "
                "p.PARAMETER_MODE PARAM_TYPE  FROM   INFORMATION_SCHEMA.PARAMETERS p  "
                "JOIN INFORMATION_SCHEMA.ROUTINES r ON r.SPECIFIC_CATALOG = p.SPECIFIC_CATALOG "
                "AND r.SPECIFIC_SCHEMA = p.SPECIFIC_SCHEMA AND r.SPECIFIC_NAME = p.SPECIFIC_NAME  "
-               "WHERE r.ROUTINE_NAME=" + Literal(procedureName) + " AND r.ROUTINE_CATALOG=" +
-                   Literal(info_.Database()) + " AND r.ROUTINE_SCHEMA=" + Literal(info_.Schema()) +
+               "WHERE r.ROUTINE_NAME=" + q[0] + " AND r.ROUTINE_CATALOG=" + q[1] + " AND r.ROUTINE_SCHEMA=" + q[2] +
                    " ORDER BY p.SPECIFIC_NAME, p.ORDINAL_POSITION",
                [&](const TQdQuery& query) { ReadProcedureParam(query, params->Add()); });
     return params;
@@ -177,10 +161,11 @@ std::unique_ptr<TQdProcedureParams> TQdPostgresMetadata::GetProcedureParams(cons
 
 std::string TQdPostgresMetadata::GetProcedureText(const std::string& procedureName)
 {
-    TQdQuery query(info_);
-    query.Open("select routine_definition  from information_schema.routines  where (routine_type = 'FUNCTION'  OR "
-               "routine_type = 'PROCEDURE' ) and routine_catalog=" + Literal(info_.Database()) +
-               " and routine_schema=" + Literal(info_.Schema()) + " AND routine_name=" + Literal(procedureName));
+    BoundQuery q(info_, {info_.Database(), info_.Schema(), procedureName});
+    const TQdQuery& query =
+        q.Open("select routine_definition  from information_schema.routines  where (routine_type = 'FUNCTION'  OR "
+               "routine_type = 'PROCEDURE' ) and routine_catalog=" + q[0] + " and routine_schema=" + q[1] +
+               " AND routine_name=" + q[2]);
     if (query.Eof() || query.Fields(0).IsNull())
         return {};
     return query.Fields(0).AsString();

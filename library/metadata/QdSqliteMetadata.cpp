@@ -17,21 +17,18 @@
 // composite keys), and its answers are one row per column pair or index column, which
 // is what the records hold.
 
+using catalogfields::BoundQuery;
 using catalogfields::ReadWholeNumber;
 
 namespace {
 
 using textscan::Trimmed;
 
-// A name inside SQL text as a string literal, its single quotes doubled.
-std::string Literal(const std::string& name)
+// The columns of the table `q` names first, one row each, as PRAGMA table_info gives
+// them (the pragma statement itself takes no bound values).
+std::string TableInfoSelect(const BoundQuery& q)
 {
-    return QuoteSqlLiteral(dtSQLite, name);
-}
-
-std::string TableInfoPragma(const std::string& tableName)
-{
-    return "PRAGMA table_info(" + Literal(tableName) + ")";
+    return "SELECT * FROM pragma_table_info(" + q[0] + ")";
 }
 
 // Splits a declared type such as "VARCHAR (20)" or "DECIMAL(10,2)" into its name and
@@ -92,8 +89,8 @@ std::unique_ptr<TStringList> TQdSqliteMetadata::GetTablenames(const std::string&
 std::unique_ptr<TStringList> TQdSqliteMetadata::GetPrimaryKeys(const std::string&, const std::string& tableName)
 {
     auto keys = std::make_unique<TStringList>();
-    TQdQuery query(info_);
-    query.Open(TableInfoPragma(tableName));
+    BoundQuery bound(info_, {tableName});
+    TQdQuery& query = bound.Open(TableInfoSelect(bound));
     // "pk" is the column's place in the primary key, 0 outside it.
     for (; !query.Eof(); query.Next())
         if (query.FieldByName("pk").AsInteger() != 0)
@@ -110,10 +107,10 @@ std::unique_ptr<TQdForeignKeys> TQdSqliteMetadata::GetForeignKeys(const std::str
     // no names for keys: the pairs of one key share its number as their name, so that a
     // key of several columns stays one key.
     auto keys = std::make_unique<TQdForeignKeys>();
-    TQdQuery query(info_);
-    query.Open("SELECT f.id AS key_id, f.\"table\" AS parent_table, f.\"from\" AS child_column, "
+    BoundQuery bound(info_, {tableName});
+    TQdQuery& query = bound.Open("SELECT f.id AS key_id, f.\"table\" AS parent_table, f.\"from\" AS child_column, "
                "COALESCE(f.\"to\", p.name) AS parent_column "
-               "FROM pragma_foreign_key_list(" + Literal(tableName) + ") AS f "
+               "FROM pragma_foreign_key_list(" + bound[0] + ") AS f "
                "LEFT JOIN pragma_table_info(f.\"table\") AS p ON f.\"to\" IS NULL AND p.pk = f.seq + 1 "
                "ORDER BY f.id DESC, f.seq");
     for (; !query.Eof(); query.Next()) {
@@ -132,8 +129,8 @@ std::unique_ptr<TQdForeignKeys> TQdSqliteMetadata::GetForeignKeys(const std::str
 std::unique_ptr<TQdColumns> TQdSqliteMetadata::GetColumns(const std::string&, const std::string& tableName)
 {
     auto columns = std::make_unique<TQdColumns>();
-    TQdQuery query(info_);
-    query.Open(TableInfoPragma(tableName));
+    BoundQuery bound(info_, {tableName});
+    TQdQuery& query = bound.Open(TableInfoSelect(bound));
     for (; !query.Eof(); query.Next()) {
         TQdColumn& column = columns->Add();
         column.ColumnName = Trimmed(query.FieldByName("name").AsString());
@@ -148,10 +145,10 @@ std::unique_ptr<TQdIndexes> TQdSqliteMetadata::GetIndexes(const std::string&, co
     // The indexes stored in sqlite_master, so SQLite's automatic ones (stored without
     // text) are included; "key" leaves out the row id that SQLite appends to each.
     auto indexes = std::make_unique<TQdIndexes>();
-    TQdQuery query(info_);
-    query.Open("SELECT m.name AS index_name, x.name AS column_name, x.\"desc\" AS descending "
+    BoundQuery bound(info_, {tableName});
+    TQdQuery& query = bound.Open("SELECT m.name AS index_name, x.name AS column_name, x.\"desc\" AS descending "
                "FROM sqlite_master AS m JOIN pragma_index_xinfo(m.name) AS x "
-               "WHERE m.type = 'index' AND m.tbl_name = " + Literal(tableName) + " COLLATE NOCASE AND x.key = 1 "
+               "WHERE m.type = 'index' AND m.tbl_name = " + bound[0] + " COLLATE NOCASE AND x.key = 1 "
                "ORDER BY m.rowid, x.seqno");
     for (; !query.Eof(); query.Next()) {
         TQdIndex& index = indexes->Add();
@@ -165,9 +162,9 @@ std::unique_ptr<TQdIndexes> TQdSqliteMetadata::GetIndexes(const std::string&, co
 std::unique_ptr<TQdTriggers> TQdSqliteMetadata::GetTriggers(const std::string&, const std::string& tableName)
 {
     auto triggers = std::make_unique<TQdTriggers>();
-    TQdQuery query(info_);
-    query.Open("select ' ' TRIGGER_OWNER, name TRIGGER_NAME, ' ' TRIGGER_EVENT,sql TRIGGER_BODY,' ' TRIGGER_STATUS  "
-               "from sqlite_master where type = 'trigger' and tbl_name=" + Literal(tableName) + " COLLATE NOCASE");
+    BoundQuery bound(info_, {tableName});
+    TQdQuery& query = bound.Open("select ' ' TRIGGER_OWNER, name TRIGGER_NAME, ' ' TRIGGER_EVENT,sql TRIGGER_BODY,' ' TRIGGER_STATUS  "
+               "from sqlite_master where type = 'trigger' and tbl_name=" + bound[0] + " COLLATE NOCASE");
     for (; !query.Eof(); query.Next()) {
         TQdTrigger& trigger = triggers->Add();
         trigger.Owner = Trimmed(query.FieldByName("TRIGGER_OWNER").AsString());

@@ -132,6 +132,12 @@ public:
     // Runs one statement. Statements that return rows give a Result (all of its rows
     // may be read); others give a Result without columns.
     virtual std::unique_ptr<Result> Execute(const std::string& sql) = 0;
+    // Runs one statement whose parameters are written with ParameterMarker(i), with
+    // `params` bound to them in order, and gives its rows as Execute does: the way values
+    // go into a query without becoming part of its text. A driver whose client cannot
+    // bind values to a statement that returns rows writes them into the text itself,
+    // escaped as its server reads them in the session's current mode.
+    virtual std::unique_ptr<Result> Execute(const std::string& sql, const std::vector<TVariant>& params) = 0;
     // Rows affected by the last Execute of a statement without rows.
     virtual int64_t RowsAffected() const = 0;
 

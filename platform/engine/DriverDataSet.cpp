@@ -12,7 +12,8 @@ void TDriverDataSet::ReleaseNative(bool closeDataSet) {
 
 void TDriverDataSet::DoOpen() {
     std::string sql = SqlText();
-    std::unique_ptr<drivers::Result> result = NativeConnection().Execute(sql);
+    std::unique_ptr<drivers::Result> result =
+        paramValues_.empty() ? NativeConnection().Execute(sql) : NativeConnection().Execute(sql, paramValues_);
 
     std::vector<TFieldDef> defs;
     defs.reserve(result->Columns().size());

@@ -37,6 +37,13 @@ public:
     // is left to the transaction's end.
     std::vector<std::exception_ptr> SendInsertsEachInSavepoint(const std::string& savepoint);
 
+    // Values bound, in order, to the parameters of the statement that opening runs, whose
+    // text writes them with the native connection's ParameterMarker; none: the text runs
+    // as it stands. They stay for every later opening until replaced.
+    void SetParamValues(std::vector<TVariant> values) { paramValues_ = std::move(values); }
+    // How the native connection's driver writes the marker of parameter `index` (from 0).
+    std::string ParameterMarker(int index) { return NativeConnection().ParameterMarker(index); }
+
     // The native connection is about to close: drops everything prepared on it, and with
     // `closeDataSet` closes the dataset as well (its unsent rows are dropped).
     void ReleaseNative(bool closeDataSet);
@@ -90,6 +97,7 @@ private:
     void CommitNative();
 
     std::string targetTable_;
+    std::vector<TVariant> paramValues_;
     bool cachedUpdates_ = false;
     bool batchesInserts_ = false;
     bool commitWithPost_ = false;

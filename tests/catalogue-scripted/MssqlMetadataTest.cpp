@@ -21,9 +21,10 @@ using scripted::FailureAfter;
 using scripted::Rows;
 using scripted::TypedRows;
 using Strings = std::vector<std::string>;
+using BoundValues = std::vector<Strings>;
 
-// Names with a single quote and in mixed case: they must arrive as one literal each,
-// in the case given.
+// Names with a single quote and in mixed case: they must arrive as one bound value
+// each, in the case given, and never inside the statement's text.
 constexpr const char* kDatabase = "Sh'op";
 constexpr const char* kSchema = "Sa'les";
 constexpr const char* kTable = "Order's";
@@ -52,6 +53,7 @@ TEST_P(MssqlReader, NameListsComeFromTheirStatements)
         const char* what;
         std::function<std::unique_ptr<TStringList>(TQdMssqlMetadata&)> read;
         std::string sql;
+        Strings values;
         scripted::Reply reply;
         Strings names;
     };
@@ -59,12 +61,14 @@ TEST_P(MssqlReader, NameListsComeFromTheirStatements)
         {"schemas, untrimmed",
          [](TQdMssqlMetadata& r) { return r.GetSchemas(); },
          "SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA",
+         {},
          Rows({"SCHEMA_NAME"}, {{"dbo"}, {" Sa'les "}}),
          {"dbo", " Sa'les "}},
         {"base tables of the database and schema, trimmed",
          [](TQdMssqlMetadata& r) { return r.GetTablenames(kSchema); },
-         "select t.TABLE_NAME from INFORMATION_SCHEMA.TABLES t  where t.TABLE_CATALOG='Sh''op' and "
-         "t.TABLE_SCHEMA='Sa''les' AND t.TABLE_TYPE='BASE TABLE' order by TABLE_NAME",
+         "select t.TABLE_NAME from INFORMATION_SCHEMA.TABLES t  where t.TABLE_CATALOG=@P1 and "
+         "t.TABLE_SCHEMA=@P2 AND t.TABLE_TYPE='BASE TABLE' order by TABLE_NAME",
+         {kDatabase, kSchema},
          Rows({"TABLE_NAME"}, {{" Order's\t"}, {"customer"}}),
          {"Order's", "customer"}},
         {"primary key, constraints and tables joined on their schema",
@@ -73,7 +77,8 @@ TEST_P(MssqlReader, NameListsComeFromTheirStatements)
          "INNER JOIN INFORMATION_SCHEMA.TABLE_CONSTRAINTS tc on tc.Constraint_Name = c.Constraint_Name"
          " AND tc.CONSTRAINT_SCHEMA = c.CONSTRAINT_SCHEMA  "
          "INNER JOIN INFORMATION_SCHEMA.TABLES s on s.TABLE_NAME=c.TABLE_NAME AND s.TABLE_SCHEMA=c.TABLE_SCHEMA  "
-         "WHERE tc.Constraint_Type = 'PRIMARY KEY' AND c.Table_Name = 'Order''s' and s.TABLE_SCHEMA='Sa''les'",
+         "WHERE tc.Constraint_Type = 'PRIMARY KEY' AND c.Table_Name = @P1 and s.TABLE_SCHEMA=@P2",
+         {kTable, kSchema},
          Rows({"COLUMN_NAME"}, {{"id "}, {"line"}}),
          {"id", "line"}},
         {"a table without a primary key",
@@ -82,13 +87,15 @@ TEST_P(MssqlReader, NameListsComeFromTheirStatements)
          "INNER JOIN INFORMATION_SCHEMA.TABLE_CONSTRAINTS tc on tc.Constraint_Name = c.Constraint_Name"
          " AND tc.CONSTRAINT_SCHEMA = c.CONSTRAINT_SCHEMA  "
          "INNER JOIN INFORMATION_SCHEMA.TABLES s on s.TABLE_NAME=c.TABLE_NAME AND s.TABLE_SCHEMA=c.TABLE_SCHEMA  "
-         "WHERE tc.Constraint_Type = 'PRIMARY KEY' AND c.Table_Name = 'log' and s.TABLE_SCHEMA='dbo'",
+         "WHERE tc.Constraint_Type = 'PRIMARY KEY' AND c.Table_Name = @P1 and s.TABLE_SCHEMA=@P2",
+         {"log", "dbo"},
          Rows({"COLUMN_NAME"}, {}),
          {}},
         {"procedures, the values in their own case, untrimmed",
          [](TQdMssqlMetadata& r) { return r.GetProcedureNames(kSchema); },
          "SELECT SPECIFIC_NAME FROM INFORMATION_SCHEMA.ROUTINES WHERE ROUTINE_TYPE = 'PROCEDURE'AND "
-         "SPECIFIC_SCHEMA='Sa''les' AND ROUTINE_CATALOG='Sh''op'",
+         "SPECIFIC_SCHEMA=@P1 AND ROUTINE_CATALOG=@P2",
+         {kSchema, kDatabase},
          Rows({"SPECIFIC_NAME"}, {{"Book "}, {"cancel"}}),
          {"Book ", "cancel"}},
     };
@@ -97,6 +104,7 @@ TEST_P(MssqlReader, NameListsComeFromTheirStatements)
         const auto names = c.read(*reader_);
         EXPECT_EQ(names->Items(), c.names) << c.what;
         EXPECT_EQ(server_.TakeStatements(), Strings{c.sql}) << c.what;
+        EXPECT_EQ(server_.TakeBoundValues(), BoundValues{c.values}) << c.what;
     }
 }
 
@@ -113,7 +121,7 @@ TEST_P(MssqlReader, ForeignKeysFindBothTablesByIdWithTheirOwnSchemas)
         "INNER JOIN sys.schemas S ON S.schema_id = T.schema_id "
         "INNER JOIN sys.tables T1 ON T1.object_id = FKC.referenced_object_id "
         "INNER JOIN sys.schemas S1 ON S1.schema_id = T1.schema_id "
-        "WHERE   T.name = 'Order''s' AND S.name='Sa''les'";
+        "WHERE   T.name = @P1 AND S.name=@P2";
     server_.Answer(sql, Rows({"CONSTRAINT_NAME", "SCHEMA", "TABLE_NAME", "COLUMN_NAME", "FOREIGN_SCHEMA",
                               "FOREIGN_TABLE_NAME", "FOREIGN_COLUMN_NAME"},
                              {{"FK_line ", "Sa'les", "Order's", "cust_no", "dbo", "customer", " no"},
@@ -133,6 +141,7 @@ TEST_P(MssqlReader, ForeignKeysFindBothTablesByIdWithTheirOwnSchemas)
     EXPECT_EQ((*keys)[1].ColumnName, "cust_site");
     EXPECT_EQ((*keys)[1].ForeignColumnName, "site");
     EXPECT_EQ(server_.TakeStatements(), Strings{sql});
+    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kTable, kSchema}}));
 }
 
 TEST_P(MssqlReader, ColumnsKeepTheNamesCaseAndReadNullSizesAsZero)
@@ -141,7 +150,7 @@ TEST_P(MssqlReader, ColumnsKeepTheNamesCaseAndReadNullSizesAsZero)
         "SELECT C.COLUMN_NAME,  C.DATA_TYPE,  C.CHARACTER_MAXIMUM_LENGTH MAX_LENGTH,  "
         "C.NUMERIC_PRECISION DATA_PRECISION,  C.NUMERIC_SCALE DATA_SCALE,  "
         "(CASE WHEN IS_NULLABLE='YES' THEN 1 ELSE 0 END) ALLOW_NULL  "
-        "FROM INFORMATION_SCHEMA.COLUMNS C  WHERE C.TABLE_NAME='Order''s' AND C.TABLE_SCHEMA='Sa''les' "
+        "FROM INFORMATION_SCHEMA.COLUMNS C  WHERE C.TABLE_NAME=@P1 AND C.TABLE_SCHEMA=@P2 "
         "ORDER BY ORDINAL_POSITION";
     server_.Answer(sql, TypedRows({{"COLUMN_NAME", ftWideString},
                               {"DATA_TYPE", ftWideString},
@@ -177,24 +186,23 @@ TEST_P(MssqlReader, ColumnsKeepTheNamesCaseAndReadNullSizesAsZero)
         EXPECT_EQ(column.AllowNull, expected[i].allowNull) << column.ColumnName;
     }
     EXPECT_EQ(server_.TakeStatements(), Strings{sql});
+    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kTable, kSchema}}));
 }
 
 TEST_P(MssqlReader, IndexesListTheirOwnKeyColumnsInKeyOrder)
 {
-    const auto sqlFor = [](const std::string& quotedTable) {
-        return "Select i.name INDEX_NAME,  c.name COLUMN_NAME,  "
+    const std::string sql =
+               "Select i.name INDEX_NAME,  c.name COLUMN_NAME,  "
                "(case when ic.is_descending_key=0 then 'ASC' else 'DESC' end) as DESCEND  "
                "from sys.tables t  inner join sys.schemas s on t.schema_id = s.schema_id  "
                "inner join sys.indexes i on i.object_id = t.object_id  "
                "inner join sys.index_columns ic on ic.object_id = t.object_id and ic.index_id = i.index_id"
                " and ic.is_included_column = 0  "
                "inner join sys.columns c on c.object_id = t.object_id and ic.column_id = c.column_id  "
-               "where i.is_primary_key=0 and t.name='" +
-               quotedTable + "' and s.name='Sa''les' order by i.index_id, ic.key_ordinal";
-    };
+               "where i.is_primary_key=0 and t.name=@P1 and s.name=@P2 order by i.index_id, ic.key_ordinal";
     const Strings columns = {"INDEX_NAME", "COLUMN_NAME", "DESCEND"};
-    server_.Answer(sqlFor("Order''s"), Rows(columns, {{"IX_when", "placed", "DESC"}, {"IX_when ", "id", "ASC"}}));
-    server_.Answer(sqlFor("only_pk"), Rows(columns, {}));
+    server_.Answer(sql, {kTable, kSchema}, Rows(columns, {{"IX_when", "placed", "DESC"}, {"IX_when ", "id", "ASC"}}));
+    server_.Answer(sql, {"only_pk", kSchema}, Rows(columns, {}));
 
     const auto indexes = reader_->GetIndexes(kSchema, kTable);
     ASSERT_EQ(indexes->Count(), 2);
@@ -205,7 +213,8 @@ TEST_P(MssqlReader, IndexesListTheirOwnKeyColumnsInKeyOrder)
     EXPECT_EQ((*indexes)[1].Descend, "ASC");
 
     EXPECT_TRUE(reader_->GetIndexes(kSchema, "only_pk")->IsEmpty());
-    EXPECT_EQ(server_.TakeStatements(), (Strings{sqlFor("Order''s"), sqlFor("only_pk")}));
+    EXPECT_EQ(server_.TakeStatements(), (Strings{sql, sql}));
+    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kTable, kSchema}, {"only_pk", kSchema}}));
 }
 
 TEST_P(MssqlReader, TriggersKeepTheirPlaceWhenTheirTextCannotBeRead)
@@ -219,25 +228,22 @@ TEST_P(MssqlReader, TriggersKeepTheirPlaceWhenTheirTextCannotBeRead)
         "(case  when OBJECTPROPERTY(id, 'ExecIsTriggerDisabled')=1 then 'DISABLED' ELSE 'ENABLED' end) "
         "TRIGGER_STATUS  FROM sysobjects  INNER JOIN sysusers ON sysobjects.uid = sysusers.uid  "
         "INNER JOIN sys.tables t  ON sysobjects.parent_obj = t.object_id  "
-        "INNER JOIN sys.schemas s ON t.schema_id = s.schema_id  WHERE sysobjects.type = 'TR' and t.name ='Order''s' "
-        "and s.name='Sa''les'";
+        "INNER JOIN sys.schemas s ON t.schema_id = s.schema_id  WHERE sysobjects.type = 'TR' and t.name =@P1 "
+        "and s.name=@P2";
     server_.Answer(sql, Rows({"TRIGGER_OWNER", "TRIGGER_NAME", "TRIGGER_EVENT", "TRIGGER_BODY", "TRIGGER_STATUS"},
                              {{"dbo", "trg_audit", "UPDATE", " ", "ENABLED"},
                               {"dbo", "o'trg]", "INSERT", " ", "DISABLED"},
                               {"dbo", "trg_cut", nullptr, " ", "ENABLED"},
                               {"dbo", "trg_last", "DELETE", " ", "ENABLED"}}));
-    // The trigger is named with its schema, brackets doubled inside, quotes doubled
-    // for the literal.
-    const auto helpText = [](const std::string& objectName) {
-        return "sp_helptext  @objname='" + objectName + "'";
-    };
+    // The trigger is named with its schema, brackets doubled inside.
+    const std::string helpText = "sp_helptext  @objname=@P1";
     const std::vector<Column> text = {{"Text", ftWideString}};
-    server_.Answer(helpText("[Sa''les].[trg_audit]"),
+    server_.Answer(helpText, {"[Sa'les].[trg_audit]"},
                    TypedRows(text, {{"CREATE TRIGGER trg_audit ON t\r\n"}, {"AFTER UPDATE AS SELECT 1\r\n"}}));
-    server_.Answer(helpText("[Sa''les].[o''trg]]]"), Failure("There is no text for object 'o''trg]'."));
-    server_.Answer(helpText("[Sa''les].[trg_cut]"),
+    server_.Answer(helpText, {"[Sa'les].[o'trg]]]"}, Failure("There is no text for object 'o''trg]'."));
+    server_.Answer(helpText, {"[Sa'les].[trg_cut]"},
                    FailureAfter(TypedRows(text, {{"CREATE TRIGGER trg_cut\r\n"}}), "Connection reset by peer"));
-    server_.Answer(helpText("[Sa''les].[trg_last]"), TypedRows(text, {{"CREATE TRIGGER trg_last ..."}}));
+    server_.Answer(helpText, {"[Sa'les].[trg_last]"}, TypedRows(text, {{"CREATE TRIGGER trg_last ..."}}));
 
     const auto triggers = reader_->GetTriggers(kSchema, kTable);
 
@@ -253,17 +259,20 @@ TEST_P(MssqlReader, TriggersKeepTheirPlaceWhenTheirTextCannotBeRead)
     EXPECT_EQ((*triggers)[2].Event, "") << "no event applies";
     EXPECT_EQ((*triggers)[2].Body, "") << "the engines fetch every row as they open, so a broken fetch reads none";
     EXPECT_EQ((*triggers)[3].Body, "CREATE TRIGGER trg_last ...");
-    EXPECT_EQ(server_.TakeStatements(),
-              (Strings{sql, helpText("[Sa''les].[trg_audit]"), helpText("[Sa''les].[o''trg]]]"),
-                       helpText("[Sa''les].[trg_cut]"), helpText("[Sa''les].[trg_last]")}));
+    EXPECT_EQ(server_.TakeStatements(), (Strings{sql, helpText, helpText, helpText, helpText}));
+    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kTable, kSchema},
+                                                      {"[Sa'les].[trg_audit]"},
+                                                      {"[Sa'les].[o'trg]]]"},
+                                                      {"[Sa'les].[trg_cut]"},
+                                                      {"[Sa'les].[trg_last]"}}));
 }
 
 TEST_P(MssqlReader, ProceduresAreReadInTheDescriptionsSchemaAndDatabase)
 {
     const std::string paramsSql =
         "SELECT Parameter_name PARAM_NAME, DATA_TYPE,  CHARACTER_MAXIMUM_LENGTH MAX_LENGTH, "
-        "PARAMETER_MODE PARAM_TYPE   FROM   INFORMATION_SCHEMA.PARAMETERS  WHERE SPECIFIC_NAME='Bo''ok'  "
-        "and SPECIFIC_CATALOG='Sh''op' and SPECIFIC_SCHEMA='Sa''les'";
+        "PARAMETER_MODE PARAM_TYPE   FROM   INFORMATION_SCHEMA.PARAMETERS  WHERE SPECIFIC_NAME=@P1  "
+        "and SPECIFIC_CATALOG=@P2 and SPECIFIC_SCHEMA=@P3";
     server_.Answer(paramsSql, TypedRows({{"PARAM_NAME", ftWideString},
                                     {"DATA_TYPE", ftWideString},
                                     {"MAX_LENGTH", ftInteger},
@@ -278,20 +287,23 @@ TEST_P(MssqlReader, ProceduresAreReadInTheDescriptionsSchemaAndDatabase)
     EXPECT_EQ((*params)[1].MaxLength, 0);
     EXPECT_EQ((*params)[1].ParamType, "INOUT");
     EXPECT_EQ(server_.TakeStatements(), Strings{paramsSql});
+    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{"Bo'ok", kDatabase, kSchema}}));
 
-    const auto textSql = [](const std::string& name) {
-        return "SELECT R.ROUTINE_DEFINITION FROM INFORMATION_SCHEMA.ROUTINES R  WHERE R.ROUTINE_TYPE = 'PROCEDURE' "
-               "AND R.SPECIFIC_SCHEMA='Sa''les' AND R.ROUTINE_CATALOG='Sh''op' AND R.SPECIFIC_NAME='" +
-               name + "'";
-    };
+    const std::string textSql =
+        "SELECT R.ROUTINE_DEFINITION FROM INFORMATION_SCHEMA.ROUTINES R  WHERE R.ROUTINE_TYPE = 'PROCEDURE' "
+        "AND R.SPECIFIC_SCHEMA=@P1 AND R.ROUTINE_CATALOG=@P2 AND R.SPECIFIC_NAME=@P3";
     const Strings definition = {"ROUTINE_DEFINITION"};
-    server_.Answer(textSql("Bo''ok"), Rows(definition, {{"CREATE PROCEDURE [Bo'ok] AS\r\nSELECT 1\r\n"}}));
-    server_.Answer(textSql("hidden"), Rows(definition, {{nullptr}}));
-    server_.Answer(textSql("missing"), Rows(definition, {}));
+    server_.Answer(textSql, {kSchema, kDatabase, "Bo'ok"},
+                   Rows(definition, {{"CREATE PROCEDURE [Bo'ok] AS\r\nSELECT 1\r\n"}}));
+    server_.Answer(textSql, {kSchema, kDatabase, "hidden"}, Rows(definition, {{nullptr}}));
+    server_.Answer(textSql, {kSchema, kDatabase, "missing"}, Rows(definition, {}));
     EXPECT_EQ(reader_->GetProcedureText("Bo'ok"), "CREATE PROCEDURE [Bo'ok] AS\r\nSELECT 1\r\n");
     EXPECT_EQ(reader_->GetProcedureText("hidden"), "");
     EXPECT_EQ(reader_->GetProcedureText("missing"), "");
-    EXPECT_EQ(server_.TakeStatements(), (Strings{textSql("Bo''ok"), textSql("hidden"), textSql("missing")}));
+    EXPECT_EQ(server_.TakeStatements(), (Strings{textSql, textSql, textSql}));
+    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kSchema, kDatabase, "Bo'ok"},
+                                                      {kSchema, kDatabase, "hidden"},
+                                                      {kSchema, kDatabase, "missing"}}));
 }
 
 const char kDatabaseList[] = "SELECT name from sys.databases";
@@ -380,7 +392,7 @@ TEST_P(MssqlReader, ARecordedColumnMissingFromTheResultFailsTheOperation)
     server_.Answer("SELECT C.COLUMN_NAME,  C.DATA_TYPE,  C.CHARACTER_MAXIMUM_LENGTH MAX_LENGTH,  "
                    "C.NUMERIC_PRECISION DATA_PRECISION,  C.NUMERIC_SCALE DATA_SCALE,  "
                    "(CASE WHEN IS_NULLABLE='YES' THEN 1 ELSE 0 END) ALLOW_NULL  "
-                   "FROM INFORMATION_SCHEMA.COLUMNS C  WHERE C.TABLE_NAME='t' AND C.TABLE_SCHEMA='dbo' "
+                   "FROM INFORMATION_SCHEMA.COLUMNS C  WHERE C.TABLE_NAME=@P1 AND C.TABLE_SCHEMA=@P2 "
                    "ORDER BY ORDINAL_POSITION",
                    Rows({"COLUMN_NAME", "DATA_TYPE", "MAX_LENGTH", "DATA_PRECISION", "DATA_SCALE"},
                         {{"id", "int", nullptr, "10", "0"}}));
@@ -402,9 +414,9 @@ TEST(MssqlReaderKind, TheReaderMakesItsDescriptionASqlServerOneAndTheFactoryPick
 
     info.SetSchema("dbo");
     info.SetDatabase("shop");
-    server.Answer("select t.TABLE_NAME from INFORMATION_SCHEMA.TABLES t  where t.TABLE_CATALOG='shop' and "
-                  "t.TABLE_SCHEMA='dbo' AND t.TABLE_TYPE='BASE TABLE' order by TABLE_NAME",
-                  Rows({"TABLE_NAME"}, {{"b"}, {"A"}}));
+    server.Answer("select t.TABLE_NAME from INFORMATION_SCHEMA.TABLES t  where t.TABLE_CATALOG=@P1 and "
+                  "t.TABLE_SCHEMA=@P2 AND t.TABLE_TYPE='BASE TABLE' order by TABLE_NAME",
+                  {"shop", "dbo"}, Rows({"TABLE_NAME"}, {{"b"}, {"A"}}));
     EXPECT_EQ(GetTablenames(info)->Items(), (Strings{"A", "b"}));
 }
 

@@ -19,6 +19,7 @@ using scripted::Failure;
 using scripted::Rows;
 using scripted::TypedRows;
 using Strings = std::vector<std::string>;
+using BoundValues = std::vector<Strings>;
 
 // Oracle hands NUMBER columns over as exact decimals.
 TVariant Number(const char* digits)
@@ -26,8 +27,8 @@ TVariant Number(const char* digits)
     return TDecimal{digits};
 }
 
-// With a single quote and in mixed case: each must arrive as one literal, in the case
-// given.
+// With a single quote and in mixed case: each must arrive as one bound value, in the
+// case given, and never inside the statement's text.
 constexpr const char* kSchema = "Sc'ott";
 constexpr const char* kTable = "Order's";
 
@@ -56,6 +57,7 @@ TEST_P(OracleReader, NameListsComeFromTheAllViewsOfTheSchema)
         const char* what;
         std::function<std::unique_ptr<TStringList>(TQdOracleMetadata&)> read;
         std::string sql;
+        Strings values;
         scripted::Reply reply;
         Strings names;
     };
@@ -63,31 +65,36 @@ TEST_P(OracleReader, NameListsComeFromTheAllViewsOfTheSchema)
         {"users the login can see, untrimmed",
          [](TQdOracleMetadata& r) { return r.GetSchemas(); },
          "select distinct username from all_users",
+         {},
          Rows({"USERNAME"}, {{"SCOTT"}, {" HR "}}),
          {"SCOTT", " HR "}},
         {"tables, trimmed",
          [](TQdOracleMetadata& r) { return r.GetTablenames(kSchema); },
-         "SELECT table_name  FROM all_tables where owner='Sc''ott' order by table_name",
+         "SELECT table_name  FROM all_tables where owner=:1 order by table_name",
+         {kSchema},
          Rows({"TABLE_NAME"}, {{"DEPT "}, {"Order's"}}),
          {"DEPT", "Order's"}},
         {"primary key of the schema's table, in the name's own case",
          [](TQdOracleMetadata& r) { return r.GetPrimaryKeys(kSchema, kTable); },
          "SELECT cols.column_name  FROM all_constraints cons, all_cons_columns cols  WHERE cols.table_name = "
-         "'Order''s' AND cols.owner = 'Sc''ott' AND cons.constraint_type = 'P' AND cons.constraint_name = "
+         ":1 AND cols.owner = :2 AND cons.constraint_type = 'P' AND cons.constraint_name = "
          "cols.constraint_name  AND cons.owner = cols.owner  ORDER BY cols.table_name, cols.position ",
+         {kTable, kSchema},
          Rows({"COLUMN_NAME"}, {{"ORDER_NO"}, {" LINE_NO"}}),
          {"ORDER_NO", "LINE_NO"}},
         {"a lower-case name is sent as it is",
          [](TQdOracleMetadata& r) { return r.GetPrimaryKeys("SCOTT", "emp"); },
          "SELECT cols.column_name  FROM all_constraints cons, all_cons_columns cols  WHERE cols.table_name = "
-         "'emp' AND cols.owner = 'SCOTT' AND cons.constraint_type = 'P' AND cons.constraint_name = "
+         ":1 AND cols.owner = :2 AND cons.constraint_type = 'P' AND cons.constraint_name = "
          "cols.constraint_name  AND cons.owner = cols.owner  ORDER BY cols.table_name, cols.position ",
+         {"emp", "SCOTT"},
          Rows({"COLUMN_NAME"}, {}),
          {}},
         {"procedures, packages and functions, untrimmed",
          [](TQdOracleMetadata& r) { return r.GetProcedureNames(kSchema); },
          "SELECT OBJECT_NAME,STATUS FROM ALL_OBJECTS WHERE OBJECT_TYPE IN ('PROCEDURE','PACKAGE','FUNCTION')  and "
-         "OWNER='Sc''ott'",
+         "OWNER=:1",
+         {kSchema},
          Rows({"OBJECT_NAME", "STATUS"}, {{"RAISE_PAY ", "VALID"}, {"PAYROLL", "INVALID"}}),
          {"RAISE_PAY ", "PAYROLL"}},
     };
@@ -96,6 +103,7 @@ TEST_P(OracleReader, NameListsComeFromTheAllViewsOfTheSchema)
         const auto names = c.read(*reader_);
         EXPECT_EQ(names->Items(), c.names) << c.what;
         EXPECT_EQ(server_.TakeStatements(), Strings{c.sql}) << c.what;
+        EXPECT_EQ(server_.TakeBoundValues(), BoundValues{c.values}) << c.what;
     }
 }
 
@@ -107,7 +115,7 @@ TEST_P(OracleReader, ForeignKeyColumnsArePairedByPositionUnderTheirOwners)
         "JOIN all_constraints c ON a.owner = c.owner AND a.constraint_name = c.constraint_name  "
         "JOIN all_constraints c_pk ON c.r_owner = c_pk.owner AND c.r_constraint_name = c_pk.constraint_name  "
         "JOIN all_cons_columns uc ON uc.owner = c_pk.owner AND uc.constraint_name = c_pk.constraint_name"
-        " AND uc.position = a.position  WHERE  a.owner = 'Sc''ott' AND a.table_name='Order''s'"
+        " AND uc.position = a.position  WHERE  a.owner = :1 AND a.table_name=:2"
         " ORDER BY c.constraint_name, a.position";
     server_.Answer(sql, Rows({"CONSTRAINT_NAME", "SCHEMA", "TABLE_NAME", "COLUMN_NAME", "FOREIGN_SCHEMA",
                               "FOREIGN_TABLE_NAME", "FOREIGN_COLUMN_NAME"},
@@ -128,6 +136,7 @@ TEST_P(OracleReader, ForeignKeyColumnsArePairedByPositionUnderTheirOwners)
     EXPECT_EQ((*keys)[1].ColumnName, "CUST_SITE");
     EXPECT_EQ((*keys)[1].ForeignColumnName, "SITE");
     EXPECT_EQ(server_.TakeStatements(), Strings{sql});
+    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kSchema, kTable}}));
 }
 
 TEST_P(OracleReader, ColumnsOfTheSchemasTableReadNullSizesAsZero)
@@ -136,7 +145,7 @@ TEST_P(OracleReader, ColumnsOfTheSchemasTableReadNullSizesAsZero)
         "select  t.column_name,  t.data_type,  t.data_length max_length,  t.data_precision data_precision,  "
         "t.data_scale data_scale,  (case when t.nullable='Y' then 1 ELSE 0 END) allow_null  "
         "from all_tab_columns t  inner join sys.all_tables st on st.table_name=t.table_name and st.owner=t.owner  "
-        "where st.table_name = 'Order''s' and st.owner='Sc''ott' order by t.column_id ";
+        "where st.table_name = :1 and st.owner=:2 order by t.column_id ";
     server_.Answer(sql, TypedRows({{"COLUMN_NAME", ftString},
                               {"DATA_TYPE", ftString},
                               {"MAX_LENGTH", ftFMTBcd},
@@ -171,13 +180,14 @@ TEST_P(OracleReader, ColumnsOfTheSchemasTableReadNullSizesAsZero)
         EXPECT_EQ(column.AllowNull, expected[i].allowNull) << column.ColumnName;
     }
     EXPECT_EQ(server_.TakeStatements(), Strings{sql});
+    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kTable, kSchema}}));
 }
 
 TEST_P(OracleReader, IndexesAndTriggersOfTheSchemasTable)
 {
     const std::string indexSql =
         "SELECT  ind.INDEX_NAME,ind.COLUMN_NAME,ind.DESCEND  FROM all_ind_columns ind WHERE "
-        "ind.TABLE_NAME='Order''s' and ind.TABLE_OWNER='Sc''ott' ORDER BY ind.INDEX_NAME, ind.COLUMN_POSITION";
+        "ind.TABLE_NAME=:1 and ind.TABLE_OWNER=:2 ORDER BY ind.INDEX_NAME, ind.COLUMN_POSITION";
     server_.Answer(indexSql, Rows({"INDEX_NAME", "COLUMN_NAME", "DESCEND"},
                                   {{"IX_PLACED", "PLACED", "DESC"}, {"IX_PLACED", "ORDER_NO ", "ASC"},
                                    {"PK_ORDER", "ORDER_NO", "ASC"}}));
@@ -188,10 +198,11 @@ TEST_P(OracleReader, IndexesAndTriggersOfTheSchemasTable)
     EXPECT_EQ((*indexes)[1].ColumnName, "ORDER_NO");
     EXPECT_EQ((*indexes)[2].IndexName, "PK_ORDER") << "the primary key's index is listed";
     EXPECT_EQ(server_.TakeStatements(), Strings{indexSql});
+    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kTable, kSchema}}));
 
     const std::string triggerSql =
         "select a.OWNER TRIGGER_OWNER, a.TRIGGER_NAME, a.TRIGGERING_EVENT TRIGGER_EVENT,   a.TRIGGER_BODY, "
-        "a.STATUS TRIGGER_STATUS from ALL_TRIGGERS a  where a.TABLE_NAME = 'Order''s' and a.TABLE_OWNER='Sc''ott'";
+        "a.STATUS TRIGGER_STATUS from ALL_TRIGGERS a  where a.TABLE_NAME = :1 and a.TABLE_OWNER=:2";
     server_.Answer(triggerSql, TypedRows({{"TRIGGER_OWNER", ftString},
                                      {"TRIGGER_NAME", ftString},
                                      {"TRIGGER_EVENT", ftString},
@@ -210,13 +221,14 @@ TEST_P(OracleReader, IndexesAndTriggersOfTheSchemasTable)
     EXPECT_EQ((*triggers)[1].Body, "");
     EXPECT_EQ((*triggers)[1].Status, "DISABLED");
     EXPECT_EQ(server_.TakeStatements(), Strings{triggerSql});
+    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kTable, kSchema}}));
 }
 
 TEST_P(OracleReader, ProceduresAreReadInTheDescriptionsSchema)
 {
     const std::string paramsSql =
         "SELECT Argument_Name PARAM_NAME, DATA_TYPE,   DATA_LENGTH MAX_LENGTH, IN_OUT PARAM_TYPE  "
-        "FROM SYS.ALL_ARGUMENTS WHERE OBJECT_NAME='RAISE''PAY' AND OWNER='Sc''ott'";
+        "FROM SYS.ALL_ARGUMENTS WHERE OBJECT_NAME=:1 AND OWNER=:2";
     server_.Answer(paramsSql, TypedRows({{"PARAM_NAME", ftString},
                                     {"DATA_TYPE", ftString},
                                     {"MAX_LENGTH", ftFMTBcd},
@@ -231,19 +243,19 @@ TEST_P(OracleReader, ProceduresAreReadInTheDescriptionsSchema)
     EXPECT_EQ((*params)[1].MaxLength, 0);
     EXPECT_EQ((*params)[1].ParamType, "IN/OUT");
     EXPECT_EQ(server_.TakeStatements(), Strings{paramsSql});
+    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{"RAISE'PAY", kSchema}}));
 
-    const auto sourceSql = [](const std::string& name) {
-        return "SELECT text   FROM all_source  WHERE owner = 'Sc''ott'  AND name ='" + name + "'  ORDER BY line";
-    };
-    server_.Answer(sourceSql("RAISE''PAY"),
+    const std::string sourceSql = "SELECT text   FROM all_source  WHERE owner = :1  AND name =:2  ORDER BY line";
+    server_.Answer(sourceSql, {kSchema, "RAISE'PAY"},
                    Rows({"TEXT"}, {{"PROCEDURE raise_pay AS\n"}, {nullptr}, {"BEGIN NULL;\n"}, {"END;"}}));
-    server_.Answer(sourceSql("ONE_LINE"), Rows({"TEXT"}, {{"PROCEDURE one_line AS BEGIN NULL; END;"}}));
-    server_.Answer(sourceSql("MISSING"), Rows({"TEXT"}, {}));
+    server_.Answer(sourceSql, {kSchema, "ONE_LINE"}, Rows({"TEXT"}, {{"PROCEDURE one_line AS BEGIN NULL; END;"}}));
+    server_.Answer(sourceSql, {kSchema, "MISSING"}, Rows({"TEXT"}, {}));
     EXPECT_EQ(reader_->GetProcedureText("RAISE'PAY"), "PROCEDURE raise_pay AS\nBEGIN NULL;\nEND;");
     EXPECT_EQ(reader_->GetProcedureText("ONE_LINE"), "PROCEDURE one_line AS BEGIN NULL; END;");
     EXPECT_EQ(reader_->GetProcedureText("MISSING"), "");
-    EXPECT_EQ(server_.TakeStatements(),
-              (Strings{sourceSql("RAISE''PAY"), sourceSql("ONE_LINE"), sourceSql("MISSING")}));
+    EXPECT_EQ(server_.TakeStatements(), (Strings{sourceSql, sourceSql, sourceSql}));
+    EXPECT_EQ(server_.TakeBoundValues(),
+              (BoundValues{{kSchema, "RAISE'PAY"}, {kSchema, "ONE_LINE"}, {kSchema, "MISSING"}}));
 }
 
 TEST_P(OracleReader, CatalogNamesAreNoneWithoutAskingTheServer)
@@ -281,11 +293,11 @@ TEST_P(OracleReader, FailuresReachTheCallerUnchanged)
         EXPECT_STREQ(e.what(), "ORA-00942: table or view does not exist");
     }
 
-    server_.Answer("SELECT table_name  FROM all_tables where owner='Sc''ott' order by table_name",
+    server_.Answer("SELECT table_name  FROM all_tables where owner=:1 order by table_name",
                    Rows({"OWNER"}, {{"SCOTT"}}));
     EXPECT_EQ(reader_->GetTablenames(kSchema)->Items(), Strings{"SCOTT"}) << "the first column, whatever its name";
     server_.Answer("SELECT  ind.INDEX_NAME,ind.COLUMN_NAME,ind.DESCEND  FROM all_ind_columns ind WHERE "
-                   "ind.TABLE_NAME='T' and ind.TABLE_OWNER='Sc''ott' ORDER BY ind.INDEX_NAME, ind.COLUMN_POSITION",
+                   "ind.TABLE_NAME=:1 and ind.TABLE_OWNER=:2 ORDER BY ind.INDEX_NAME, ind.COLUMN_POSITION",
                    Rows({"INDEX_NAME", "COLUMN_NAME"}, {{"IX", "A"}}));
     EXPECT_THROW(reader_->GetIndexes(kSchema, "T"), EDatabaseError) << "a named column missing from the result";
 }
@@ -304,7 +316,7 @@ TEST(OracleReaderKind, TheReaderMakesItsDescriptionAnOracleOneAndTheFactoryPicks
     EXPECT_TRUE(server.Logins().empty()) << "making a reader sends nothing";
 
     info.SetSchema("HR");
-    server.Answer("SELECT table_name  FROM all_tables where owner='HR' order by table_name",
+    server.Answer("SELECT table_name  FROM all_tables where owner=:1 order by table_name", {"HR"},
                   Rows({"TABLE_NAME"}, {{"REGIONS"}, {"COUNTRIES"}}));
     EXPECT_EQ(GetTablenames(info)->Items(), (Strings{"COUNTRIES", "REGIONS"}));
 }

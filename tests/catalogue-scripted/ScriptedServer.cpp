@@ -3,12 +3,13 @@
 #include <map>
 #include <utility>
 
-
 namespace scripted {
 
 struct ScriptedServer::State {
     std::map<std::string, Reply> script;
+    std::map<std::pair<std::string, std::vector<std::string>>, Reply> boundScript;
     std::vector<std::string> statements;
+    std::vector<std::vector<std::string>> boundValues;  // one entry per statement
     std::vector<drivers::ConnectParams> logins;
     std::string loginRefusal;
     int openConnections = 0;
@@ -94,18 +95,27 @@ public:
     void RollbackToSavepoint(const std::string&) override {}
     void ReleaseSavepoint(const std::string&) override {}
 
-    std::unique_ptr<drivers::Result> Execute(const std::string& text) override
+    std::unique_ptr<drivers::Result> Execute(const std::string& text) override { return Execute(text, {}); }
+
+    std::unique_ptr<drivers::Result> Execute(const std::string& text, const std::vector<TVariant>& params) override
     {
         const std::string sql = WithoutLastLineEnd(text);
         state_->statements.push_back(sql);
+        std::vector<std::string>& values = state_->boundValues.emplace_back();
+        for (const TVariant& value : params)
+            values.push_back(value.ToString());
         if (!open_)
             throw drivers::DriverError("The scripted connection is not open");
-        const auto answer = state_->script.find(sql);
-        if (answer == state_->script.end())
+        const Reply* reply = nullptr;
+        if (const auto bound = state_->boundScript.find({sql, values}); bound != state_->boundScript.end())
+            reply = &bound->second;
+        else if (const auto answer = state_->script.find(sql); answer != state_->script.end())
+            reply = &answer->second;
+        if (!reply)
             throw drivers::DriverError("No scripted answer for: " + sql);
-        if (!answer->second.failure.empty() && answer->second.rowsBeforeFailure < 0)
-            throw drivers::DriverError(answer->second.failure);
-        return std::make_unique<ScriptedResult>(answer->second);
+        if (!reply->failure.empty() && reply->rowsBeforeFailure < 0)
+            throw drivers::DriverError(reply->failure);
+        return std::make_unique<ScriptedResult>(*reply);
     }
 
     int64_t RowsAffected() const override { return 0; }
@@ -115,7 +125,11 @@ public:
         throw drivers::DriverError("The scripted connection prepares nothing: " + sql);
     }
 
-    std::string ParameterMarker(int index) const override { return ":" + std::to_string(index + 1); }
+    // The kind's own markers, as its driver writes them.
+    std::string ParameterMarker(int index) const override
+    {
+        return (kind_ == drivers::ServerKind::MsSql ? "@P" : ":") + std::to_string(index + 1);
+    }
 
 private:
     const drivers::ServerKind kind_;
@@ -172,6 +186,11 @@ void ScriptedServer::Answer(const std::string& sql, Reply reply)
     state_->script[sql] = std::move(reply);
 }
 
+void ScriptedServer::Answer(const std::string& sql, const std::vector<std::string>& values, Reply reply)
+{
+    state_->boundScript[{sql, values}] = std::move(reply);
+}
+
 void ScriptedServer::RefuseLogins(const std::string& message)
 {
     state_->loginRefusal = message;
@@ -180,6 +199,11 @@ void ScriptedServer::RefuseLogins(const std::string& message)
 std::vector<std::string> ScriptedServer::TakeStatements()
 {
     return std::exchange(state_->statements, {});
+}
+
+std::vector<std::vector<std::string>> ScriptedServer::TakeBoundValues()
+{
+    return std::exchange(state_->boundValues, {});
 }
 
 const std::vector<drivers::ConnectParams>& ScriptedServer::Logins() const

@@ -12,8 +12,9 @@
 // While a ScriptedServer lives, every connection the driver registry makes for its
 // kind, through either access engine, answers from its script: each statement text is
 // looked up exactly, and the recorded columns and rows come back as the real client
-// would hand them over. Every statement sent is recorded, also those that fail; a
-// statement without an answer fails naming itself. Statements are spoken of as the
+// would hand them over; values bound to a statement are recorded beside it, and may
+// pick its answer. Every statement sent is recorded, also those that fail; a statement
+// without an answer fails naming itself. Statements are spoken of as the
 // caller wrote them: without the CR LF that the engines' SQL text ends each line with.
 namespace scripted {
 
@@ -50,11 +51,17 @@ public:
 
     // `sql` is answered with `reply` from now on.
     void Answer(const std::string& sql, Reply reply);
+    // `sql` with exactly these values bound is answered with `reply`, before any answer
+    // for `sql` alone.
+    void Answer(const std::string& sql, const std::vector<std::string>& values, Reply reply);
     // Every later login fails with `message`, as a refused login or database does.
     void RefuseLogins(const std::string& message);
 
     // The statements sent since the last call, in order; the record starts again empty.
     std::vector<std::string> TakeStatements();
+    // The values bound to each statement sent since the last call (none for a statement
+    // sent without), as their texts; the record starts again empty.
+    std::vector<std::vector<std::string>> TakeBoundValues();
     // What every login attempt asked for, refused ones included.
     const std::vector<drivers::ConnectParams>& Logins() const;
     // Connections logged in and not yet closed.

@@ -127,7 +127,7 @@ TEST(DatabaseExistsStatement, NamesTheDatabaseInsideASafeLiteral)
         std::string statement;
     };
     const std::vector<Case> cases = {
-        {dtMsSql, "if DB_ID('o''brien\\x') IS NOT NULL BEGIN SELECT 1 END ELSE BEGIN SELECT 0 END;"},
+        {dtMsSql, "if DB_ID(N'o''brien\\x') IS NOT NULL BEGIN SELECT 1 END ELSE BEGIN SELECT 0 END;"},
         {dtOracle, "SELECT COUNT(*) FROM V$DATABASE WHERE NAME = 'o''brien\\x'"},
         {dtMySql, "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = 'o''brien\\\\x';"},
         {dtFirebirdd, ""},  // a file: asked by attaching it, not by a query

@@ -131,7 +131,7 @@ TEST(SqlLiteral, DoublesQuotesAndForMySqlBackslashes)
     for (TQdDatabaseType kind : kAllKinds) {
         const std::string expected = kind == dtMySql ? "O''Brien \\\\ ''''" : "O''Brien \\ ''''";
         EXPECT_EQ(EscapeSqlString(kind, value), expected) << kind;
-        EXPECT_EQ(QuoteSqlLiteral(kind, value), "'" + expected + "'") << kind;
+        EXPECT_EQ(QuoteSqlLiteral(kind, value), (kind == dtMsSql ? "N'" : "'") + expected + "'") << kind;
     }
     EXPECT_EQ(QuoteSqlLiteral(dtPostgreSql, ""), "''");
     EXPECT_EQ(EscapeSqlString(dtMySql, std::string("a\0b", 3)), std::string("a\0b", 3));

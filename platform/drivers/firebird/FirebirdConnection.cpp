@@ -82,7 +82,9 @@ void FirebirdConnection::ReleaseSavepoint(const std::string& name) {
     ExecuteSavepointStatement("RELEASE SAVEPOINT ", name);
 }
 
-std::unique_ptr<Result> FirebirdConnection::Execute(const std::string& sql) {
+std::unique_ptr<Result> FirebirdConnection::Execute(const std::string& sql) { return Execute(sql, {}); }
+
+std::unique_ptr<Result> FirebirdConnection::Execute(const std::string& sql, const std::vector<TVariant>& params) {
     Session& session = OpenSession();
     StatementTransaction transaction(session);
     auto statement = std::make_unique<Statement>(session_, sql, transaction.Handle());
@@ -101,7 +103,7 @@ std::unique_ptr<Result> FirebirdConnection::Execute(const std::string& sql) {
         return std::make_unique<FetchedResult>(std::vector<ColumnInfo>{}, std::vector<std::vector<TVariant>>{});
     }
 
-    statement->Execute(transaction.Handle(), {});
+    statement->Execute(transaction.Handle(), params);
     if (statement->OpensCursor()) return std::make_unique<CursorResult>(std::move(statement), transaction.TakeOwn());
 
     rowsAffected_ = statement->RowsAffected();

@@ -27,6 +27,7 @@ public:
     void ReleaseSavepoint(const std::string& name) override;
 
     std::unique_ptr<Result> Execute(const std::string& sql) override;
+    std::unique_ptr<Result> Execute(const std::string& sql, const std::vector<TVariant>& params) override;
     int64_t RowsAffected() const override { return rowsAffected_; }
     std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) override;
     std::string ParameterMarker(int index) const override { return "?"; }

@@ -36,6 +36,13 @@ std::unique_ptr<Result> TdsConnection::Execute(const std::string& sql) {
     return std::make_unique<TdsResult>(std::move(outcome));
 }
 
+std::unique_ptr<Result> TdsConnection::Execute(const std::string& sql, const std::vector<TVariant>& params) {
+    Session();
+    TdsOutcome outcome = TdsPreparedStatement(session_, sql, false).Run(params);
+    rowsAffected_ = outcome.rowsAffected;
+    return std::make_unique<TdsResult>(std::move(outcome));
+}
+
 std::unique_ptr<PreparedStatement> TdsConnection::Prepare(const std::string& sql) {
     Session();
     return std::make_unique<TdsPreparedStatement>(session_, sql);

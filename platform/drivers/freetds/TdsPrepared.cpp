@@ -51,7 +51,7 @@ bool IsEmptyString(const TVariant& value) {
 
 }  // namespace
 
-TdsPreparedStatement::TdsPreparedStatement(std::shared_ptr<TdsSession> session, std::string sql)
+TdsPreparedStatement::TdsPreparedStatement(std::shared_ptr<TdsSession> session, std::string sql, bool describe)
     : session_(std::move(session)), sql_(std::move(sql)), markers_(FindParameterMarkers(sql_)) {
     if (sql_.find_first_not_of(" \t\r\n") == std::string::npos) throw DriverError("the statement is empty");
     for (const MarkerSpan& marker : markers_) paramCount_ = std::max(paramCount_, marker.index + 1);
@@ -59,7 +59,7 @@ TdsPreparedStatement::TdsPreparedStatement(std::shared_ptr<TdsSession> session, 
     lastTypes_.resize(static_cast<size_t>(paramCount_));
     types_.resize(static_cast<size_t>(paramCount_));
     literals_.resize(static_cast<size_t>(paramCount_));
-    Describe();
+    if (describe) Describe();
 }
 
 void TdsPreparedStatement::Describe() {
@@ -108,14 +108,14 @@ const std::string& TdsPreparedStatement::DeclarationsFor(const std::vector<TVari
     return declarations_;
 }
 
-int64_t TdsPreparedStatement::Execute(const std::vector<TVariant>& params) {
+int64_t TdsPreparedStatement::Execute(const std::vector<TVariant>& params) { return Run(params).rowsAffected; }
+
+TdsOutcome TdsPreparedStatement::Run(const std::vector<TVariant>& params) {
     if (static_cast<int>(params.size()) != paramCount_)
         throw DriverError("the statement takes " + std::to_string(paramCount_) + " parameters, " +
                           std::to_string(params.size()) + " were given");
-    const TdsOutcome outcome =
-        session_->Call(TdsSession::Purpose::UserStatement,
-                       [this, &params](const TdsApi& api, DBPROCESS* p) { return SendCall(api, p, params); });
-    return outcome.rowsAffected;
+    return session_->Call(TdsSession::Purpose::UserStatement,
+                          [this, &params](const TdsApi& api, DBPROCESS* p) { return SendCall(api, p, params); });
 }
 
 bool TdsPreparedStatement::SendCall(const TdsApi& api, DBPROCESS* process, const std::vector<TVariant>& params) {

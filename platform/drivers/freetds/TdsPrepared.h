@@ -15,11 +15,15 @@ namespace drivers::freetds {
 // cached plan, the same for every row and gives NULLs the column's own type.
 class TdsPreparedStatement : public PreparedStatement {
 public:
-    TdsPreparedStatement(std::shared_ptr<TdsSession> session, std::string sql);
+    // Without `describe`, declarations come from each execution's values, which saves
+    // the round trip of asking the server for a statement that runs once.
+    TdsPreparedStatement(std::shared_ptr<TdsSession> session, std::string sql, bool describe = true);
 
     int ParamCount() const override { return paramCount_; }
     int64_t Execute(const std::vector<TVariant>& params) override;
     int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
+    // One execution, with everything it gave back (rows included).
+    TdsOutcome Run(const std::vector<TVariant>& params);
 
 private:
     void Describe();

@@ -24,6 +24,7 @@ std::unique_ptr<MyApi> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library) 
     lib.Resolve(api->mysql_next_result, "mysql_next_result");
     lib.Resolve(api->mysql_field_count, "mysql_field_count");
     lib.Resolve(api->mysql_affected_rows, "mysql_affected_rows");
+    lib.Resolve(api->mysql_real_escape_string, "mysql_real_escape_string");
     lib.Resolve(api->mysql_num_fields, "mysql_num_fields");
     lib.Resolve(api->mysql_fetch_fields, "mysql_fetch_fields");
     lib.Resolve(api->mysql_fetch_row, "mysql_fetch_row");

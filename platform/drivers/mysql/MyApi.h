@@ -30,6 +30,8 @@ struct MyApi {
     decltype(&::mysql_next_result) mysql_next_result;
     decltype(&::mysql_field_count) mysql_field_count;
     decltype(&::mysql_affected_rows) mysql_affected_rows;
+    // escapes as the server reads it in the session's current sql_mode
+    decltype(&::mysql_real_escape_string) mysql_real_escape_string;
     decltype(&::mysql_num_fields) mysql_num_fields;
     decltype(&::mysql_fetch_fields) mysql_fetch_fields;
     decltype(&::mysql_fetch_row) mysql_fetch_row;

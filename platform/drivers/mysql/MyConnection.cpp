@@ -71,6 +71,14 @@ std::unique_ptr<Result> MyConnection::Execute(const std::string& sql) {
     return std::make_unique<MyResult>(api, std::move(last));
 }
 
+// The client library binds values only to statements whose rows come in the binary
+// protocol, which this driver does not read: the values are written into the text as
+// the session's own literals instead.
+std::unique_ptr<Result> MyConnection::Execute(const std::string& sql, const std::vector<TVariant>& params) {
+    const MySession& session = Session();
+    return Execute(WithLiterals(sql, params.size(), [&](size_t i) { return session.Literal(params[i]); }));
+}
+
 std::unique_ptr<PreparedStatement> MyConnection::Prepare(const std::string& sql) {
     Session();
     return std::make_unique<MyStatement>(session_, sql);

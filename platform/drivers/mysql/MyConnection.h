@@ -25,6 +25,7 @@ public:
     void ReleaseSavepoint(const std::string& name) override;
 
     std::unique_ptr<Result> Execute(const std::string& sql) override;
+    std::unique_ptr<Result> Execute(const std::string& sql, const std::vector<TVariant>& params) override;
     int64_t RowsAffected() const override { return session_ ? session_->RowsAffected() : 0; }
 
     std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) override;

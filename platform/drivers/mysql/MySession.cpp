@@ -173,4 +173,35 @@ void MySession::Run(const std::string& sql) {
     statusKnown_ = true;
 }
 
+std::string MySession::Literal(const TVariant& value) const {
+    auto quoted = [](std::string text) { return "'" + text + "'"; };
+    switch (value.Type()) {
+        case TVarType::Null: return "NULL";
+        case TVarType::Boolean: return value.GetBoolean() ? "1" : "0";
+        case TVarType::Integer:
+        case TVarType::Float:
+        case TVarType::Decimal: return value.ToString();
+        case TVarType::Date: return quoted(FormatIsoDate(value.GetDate()));
+        case TVarType::Time: return quoted(FormatIsoTime(value.GetTime()));
+        case TVarType::DateTime: return quoted(FormatIsoDateTime(value.GetDateTime()));
+        case TVarType::Bytes: {
+            static const char kDigits[] = "0123456789ABCDEF";
+            std::string hex = "X'";
+            for (unsigned char c : value.GetBytes().data) {
+                hex += kDigits[c >> 4];
+                hex += kDigits[c & 0x0F];
+            }
+            return hex + "'";
+        }
+        case TVarType::Text: break;
+    }
+    const std::string& text = value.GetText();
+    std::string escaped(text.size() * 2 + 1, '\0');
+    const unsigned long length = api_.mysql_real_escape_string(Handle(), escaped.data(), text.data(),
+                                                               static_cast<unsigned long>(text.size()));
+    if (length == static_cast<unsigned long>(-1)) throw DriverError("MySQL/MariaDB could not escape a text value");
+    escaped.resize(length);
+    return quoted(std::move(escaped));
+}
+
 }  // namespace drivers::mysql

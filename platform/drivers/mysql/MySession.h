@@ -32,6 +32,9 @@ public:
     // The live handle, free for a command: rows still arriving are read into memory
     // first. Raises DriverError when the session was closed.
     MYSQL* Handle() const;
+    // `value` as a literal of the session's SQL: text escaped by the client library for
+    // the session's character set and sql_mode, bytes in hexadecimal, NULL as NULL.
+    std::string Literal(const TVariant& value) const;
 
     bool AutoCommit() const { return !manualCommit_; }
     void SetAutoCommit(bool on);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "MySqlDriver.h"
+#include "drivers/Driver.h"
 
 namespace drivers::mysql {
 
@@ -42,5 +43,28 @@ bool StreamsItsRows(const std::string& sql) {
 }
 
 bool HoldsOneStatement(const std::string& sql) { return drivers::HoldsOneStatement(sql, kMySql); }
+
+std::string WithLiterals(const std::string& sql, size_t count, const std::function<std::string(size_t)>& literal) {
+    std::string text;
+    text.reserve(sql.size());
+    size_t copied = 0;
+    size_t markers = 0;
+    SqlScanner scanner(sql, kMySql);
+    SqlToken token;
+    while (scanner.Next(token)) {
+        if (!token.Is(sql, '?')) continue;
+        if (markers < count) {
+            text.append(sql, copied, token.begin - copied);
+            text += literal(markers);
+            copied = token.end;
+        }
+        ++markers;
+    }
+    if (markers != count)
+        throw DriverError("the statement takes " + std::to_string(markers) + " parameters, " + std::to_string(count) +
+                          " were given");
+    text.append(sql, copied, std::string::npos);
+    return text;
+}
 
 }  // namespace drivers::mysql

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace drivers::mysql {
@@ -15,5 +16,9 @@ bool HoldsOneStatement(const std::string& sql);
 // whose result sets come before its last result, which is the answer; its rows are
 // stored.
 bool StreamsItsRows(const std::string& sql);
+
+// `sql` with its "?" markers (those outside quotes and comments) replaced in order by
+// `literal(0)`, `literal(1)`, ...; raises DriverError unless it has `count` of them.
+std::string WithLiterals(const std::string& sql, size_t count, const std::function<std::string(size_t)>& literal);
 
 }  // namespace drivers::mysql

@@ -62,6 +62,11 @@ std::unique_ptr<Result> OracleConnection::Execute(const std::string& sql) {
     return std::make_unique<OracleEmptyResult>();
 }
 
+std::unique_ptr<Result> OracleConnection::Execute(const std::string& sql, const std::vector<TVariant>& params) {
+    Session();
+    return OraclePreparedStatement(session_, sql).Query(params, rowsAffected_);
+}
+
 std::unique_ptr<PreparedStatement> OracleConnection::Prepare(const std::string& sql) {
     Session();
     return std::make_unique<OraclePreparedStatement>(session_, sql);

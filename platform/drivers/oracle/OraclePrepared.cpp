@@ -1,5 +1,6 @@
 #include "OraclePrepared.h"
 
+#include "OracleResult.h"
 #include "OracleSql.h"
 
 namespace drivers::oracle {
@@ -14,7 +15,7 @@ constexpr size_t kLongestInline = 32767;
 }  // namespace
 
 OraclePreparedStatement::OraclePreparedStatement(std::shared_ptr<OracleSession> session, const std::string& sql)
-    : statement_(std::move(session), sql), paramCount_(ParameterCount(sql)) {
+    : session_(session), statement_(std::make_unique<OracleStatement>(session, sql)), paramCount_(ParameterCount(sql)) {
     for (int i = 1; i <= paramCount_; ++i) names_.push_back(":" + std::to_string(i));
     const size_t count = static_cast<size_t>(paramCount_);
     indicators_.resize(count);
@@ -26,23 +27,36 @@ OraclePreparedStatement::OraclePreparedStatement(std::shared_ptr<OracleSession> 
 
 OraclePreparedStatement::~OraclePreparedStatement() {
     // A closed session freed the descriptors with its environment.
-    if (!statement_.IsAlive()) return;
-    const OciApi& api = statement_.Session().Api();
+    if (!session_->IsOpen()) return;
+    const OciApi& api = session_->Api();
     for (void* timestamp : timestamps_)
         if (timestamp) api.OCIDescriptorFree(timestamp, OCI_DTYPE_TIMESTAMP);
+}
+
+OracleStatement& OraclePreparedStatement::Statement() const {
+    if (!statement_) throw DriverError("the statement was handed over to the rows of its query");
+    return *statement_;
 }
 
 int64_t OraclePreparedStatement::Execute(const std::vector<TVariant>& params) {
     if (static_cast<int>(params.size()) != paramCount_)
         throw DriverError("the statement takes " + std::to_string(paramCount_) + " parameters, " +
                           std::to_string(params.size()) + " were given");
+    OracleStatement& statement = Statement();
     for (size_t i = 0; i < params.size(); ++i) Bind(i, params[i]);
-    statement_.Execute();
-    return statement_.IsQuery() ? 0 : statement_.RowCount();
+    statement.Execute();
+    return statement.IsQuery() ? 0 : statement.RowCount();
+}
+
+// A query's values are read when it executes, so its rows need none of the bound storage.
+std::unique_ptr<Result> OraclePreparedStatement::Query(const std::vector<TVariant>& params, int64_t& rowsAffected) {
+    rowsAffected = Execute(params);
+    if (!Statement().IsQuery()) return std::make_unique<OracleEmptyResult>();
+    return std::make_unique<OracleResult>(std::move(statement_));
 }
 
 void OraclePreparedStatement::Bind(size_t index, const TVariant& value) {
-    OracleSession& s = statement_.Session();
+    OracleSession& s = Statement().Session();
     const OciApi& api = s.Api();
     sb2& indicator = indicators_[index];
     indicator = 0;
@@ -103,7 +117,7 @@ void OraclePreparedStatement::Bind(size_t index, const TVariant& value) {
     }
     OCIBind* bind = nullptr;
     const std::string& name = names_[index];
-    s.Check(api.OCIBindByName(statement_.Handle(), &bind, s.Err(), reinterpret_cast<const OraText*>(name.data()),
+    s.Check(api.OCIBindByName(Statement().Handle(), &bind, s.Err(), reinterpret_cast<const OraText*>(name.data()),
                               static_cast<sb4>(name.size()), data, size, type, &indicator, nullptr, nullptr, 0,
                               nullptr, OCI_DEFAULT),
             "OCIBindByName");
@@ -111,7 +125,7 @@ void OraclePreparedStatement::Bind(size_t index, const TVariant& value) {
 
 int64_t OraclePreparedStatement::ExecuteAndCommit(const std::vector<TVariant>& params) {
     const int64_t affected = Execute(params);
-    statement_.Session().Commit();
+    Statement().Session().Commit();
     return affected;
 }
 

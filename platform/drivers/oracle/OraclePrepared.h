@@ -17,11 +17,17 @@ public:
     int ParamCount() const override { return paramCount_; }
     int64_t Execute(const std::vector<TVariant>& params) override;
     int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
+    // One execution of a query, whose rows take the statement over (this object can run
+    // nothing after it); a statement of another kind gives no rows and its count in
+    // `rowsAffected`.
+    std::unique_ptr<Result> Query(const std::vector<TVariant>& params, int64_t& rowsAffected);
 
 private:
     void Bind(size_t index, const TVariant& value);
+    OracleStatement& Statement() const;
 
-    OracleStatement statement_;
+    std::shared_ptr<OracleSession> session_;
+    std::unique_ptr<OracleStatement> statement_;
     int paramCount_ = 0;
     std::vector<std::string> names_;  // ":1", ":2", ...
 

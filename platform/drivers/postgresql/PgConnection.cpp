@@ -48,6 +48,10 @@ std::vector<std::exception_ptr> PgConnection::ExecuteEachInSavepoint(PreparedSta
 
 std::unique_ptr<Result> PgConnection::Execute(const std::string& sql) { return Session().Execute(sql); }
 
+std::unique_ptr<Result> PgConnection::Execute(const std::string& sql, const std::vector<TVariant>& params) {
+    return Session().Execute(sql, params);
+}
+
 std::unique_ptr<PreparedStatement> PgConnection::Prepare(const std::string& sql) {
     Session();
     return PgStatement::Prepare(session_, sql);

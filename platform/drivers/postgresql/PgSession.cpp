@@ -187,6 +187,30 @@ std::unique_ptr<Result> PgSession::Execute(const std::string& sql) {
     return WholeResult(CollectResults(conn, std::move(first)));
 }
 
+std::unique_ptr<Result> PgSession::Execute(const std::string& sql, const std::vector<TVariant>& params) {
+    BeginIfNeeded();
+    std::vector<std::string> texts(params.size());
+    std::vector<const char*> values(params.size(), nullptr);
+    std::vector<int> lengths(params.size(), 0);
+    std::vector<int> formats(params.size(), 0);
+    for (size_t i = 0; i < params.size(); ++i) {
+        const TVariant& value = params[i];
+        if (value.IsNull()) continue;
+        const bool bytes = value.Type() == TVarType::Bytes;
+        texts[i] = bytes ? value.GetBytes().data : value.ToString();
+        // a text parameter ends at its first NUL: refuse rather than cut it short
+        if (!bytes && texts[i].find('\0') != std::string::npos)
+            throw DriverError("Parameter " + std::to_string(i + 1) +
+                              " holds a NUL byte, which PostgreSQL accepts only for bytea values");
+        values[i] = texts[i].c_str();
+        lengths[i] = static_cast<int>(texts[i].size());
+        formats[i] = bytes ? 1 : 0;
+    }
+    const int count = static_cast<int>(params.size());
+    return WholeResult(Check(api_.PQexecParams(Handle(), sql.c_str(), count, nullptr, values.data(), lengths.data(),
+                                               formats.data(), 0)));
+}
+
 std::unique_ptr<Result> PgSession::WholeResult(PgResultPtr result) {
     rowsAffected_ = std::strtoll(api_.PQcmdTuples(result.get()), nullptr, 10);
     std::vector<ColumnInfo> columns;

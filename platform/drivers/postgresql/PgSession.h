@@ -59,6 +59,9 @@ public:
     // statement's rows; raises with the first failure. The rows of a text of one
     // statement are handed on as they arrive.
     std::unique_ptr<Result> Execute(const std::string& sql);
+    // Runs one statement with `params` bound to its $1, $2, ... as text (byte strings in
+    // binary form), the server choosing their types, and gives all its rows.
+    std::unique_ptr<Result> Execute(const std::string& sql, const std::vector<TVariant>& params);
     // Rows affected by the last statement Execute ran, once its rows have all arrived.
     int64_t RowsAffected() const { return rowsAffected_; }
     // Raises unless `result` reports success.

@@ -129,6 +129,28 @@ std::unique_ptr<Result> SqliteConnection::Execute(const std::string& sql) {
     return last;
 }
 
+std::unique_ptr<Result> SqliteConnection::Execute(const std::string& sql, const std::vector<TVariant>& params) {
+    Session& session = Live();
+    const Api& api = session.api();
+    rowsAffected_ = 0;
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    int rc = api.prepare_v2(session.db(), sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
+    if (rc != SQLITE_OK) throw MakeError(api, session.db(), rc);
+    if (!raw) throw DriverError("No statement to run");
+    Statement statement(session_, raw);
+    if (!OnlyBlanks(tail, sql.c_str() + sql.size())) throw DriverError("Only one statement can take parameters");
+    CheckParameterCount(statement, params.size());
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < params.size(); ++i) BindParameter(statement, static_cast<int>(i) + 1, params[i], true, texts);
+    session.BeginTransactionFor(raw);
+    const int before = api.total_changes(session.db());
+    const bool hasRow = statement.Step();
+    if (api.column_count(raw) == 0)
+        rowsAffected_ = api.total_changes(session.db()) != before ? api.changes(session.db()) : 0;
+    return std::make_unique<SqliteResult>(std::move(statement), hasRow);
+}
+
 std::unique_ptr<PreparedStatement> SqliteConnection::Prepare(const std::string& sql) {
     Session& session = Live();
     const Api& api = session.api();

@@ -30,6 +30,7 @@ public:
 
     // Runs every statement of `sql` in turn; the result is the last statement's.
     std::unique_ptr<Result> Execute(const std::string& sql) override;
+    std::unique_ptr<Result> Execute(const std::string& sql, const std::vector<TVariant>& params) override;
     int64_t RowsAffected() const override { return rowsAffected_; }
 
     std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) override;

@@ -4,15 +4,16 @@
 
 namespace drivers::sqlite {
 
-SqlitePrepared::SqlitePrepared(Statement statement)
-    : statement_(std::move(statement)), paramCount_(statement_.api().bind_parameter_count(statement_.get())) {}
-
-void SqlitePrepared::Bind(int position, const TVariant& value) {
-    const Api& api = statement_.api();
-    sqlite3_stmt* stmt = statement_.get();
-    // The values outlive the step, so SQLite may read them in place (SQLITE_STATIC).
-    auto text = [&](const std::string& s) { return api.bind_text64(stmt, position, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8); };
-    auto dateText = [&](std::string s) { return text(dateTexts_.emplace_back(std::move(s))); };
+void BindParameter(const Statement& statement, int position, const TVariant& value, bool copy,
+                   std::vector<std::string>& texts) {
+    const Api& api = statement.api();
+    sqlite3_stmt* stmt = statement.get();
+    // Values that outlive the step may be read in place (SQLITE_STATIC); others are copied.
+    const sqlite3_destructor_type lifetime = copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
+    auto text = [&](const std::string& s) {
+        return api.bind_text64(stmt, position, s.data(), s.size(), lifetime, SQLITE_UTF8);
+    };
+    auto dateText = [&](std::string s) { return text(texts.emplace_back(std::move(s))); };
     int rc = SQLITE_OK;
     switch (value.Type()) {
         case TVarType::Null: rc = api.bind_null(stmt, position); break;
@@ -26,12 +27,23 @@ void SqlitePrepared::Bind(int position, const TVariant& value) {
         case TVarType::DateTime: rc = dateText(FormatIsoDateTime(value.GetDateTime())); break;
         case TVarType::Bytes: {
             const std::string& bytes = value.GetBytes().data;
-            rc = api.bind_blob64(stmt, position, bytes.data(), bytes.size(), SQLITE_STATIC);
+            rc = api.bind_blob64(stmt, position, bytes.data(), bytes.size(), lifetime);
             break;
         }
     }
-    if (rc != SQLITE_OK) throw MakeError(api, statement_.session().db(), rc, "Cannot bind parameter " + std::to_string(position));
+    if (rc != SQLITE_OK)
+        throw MakeError(api, statement.session().db(), rc, "Cannot bind parameter " + std::to_string(position));
 }
+
+void CheckParameterCount(const Statement& statement, size_t given) {
+    const int count = statement.api().bind_parameter_count(statement.get());
+    if (static_cast<int>(given) != count)
+        throw DriverError("The statement takes " + std::to_string(count) + " parameters, " + std::to_string(given) +
+                          " were given");
+}
+
+SqlitePrepared::SqlitePrepared(Statement statement)
+    : statement_(std::move(statement)), paramCount_(statement_.api().bind_parameter_count(statement_.get())) {}
 
 int64_t SqlitePrepared::Execute(const std::vector<TVariant>& params) { return Run(params, true); }
 
@@ -46,9 +58,7 @@ int64_t SqlitePrepared::ExecuteAndCommit(const std::vector<TVariant>& params) {
 }
 
 int64_t SqlitePrepared::Run(const std::vector<TVariant>& params, bool beginTransaction) {
-    if (static_cast<int>(params.size()) != paramCount_)
-        throw DriverError("The statement takes " + std::to_string(paramCount_) + " parameters, " +
-                          std::to_string(params.size()) + " were given");
+    CheckParameterCount(statement_, params.size());
     Session& session = statement_.session();
     const Api& api = session.api();
     if (beginTransaction) session.BeginTransactionFor(statement_.get());
@@ -65,7 +75,7 @@ int64_t SqlitePrepared::Run(const std::vector<TVariant>& params, bool beginTrans
     } rewind{*this};
 
     dateTexts_.reserve(params.size());
-    for (int i = 0; i < paramCount_; ++i) Bind(i + 1, params[static_cast<size_t>(i)]);
+    for (int i = 0; i < paramCount_; ++i) BindParameter(statement_, i + 1, params[static_cast<size_t>(i)], false, dateTexts_);
     int before = api.total_changes(session.db());
     while (statement_.Step()) {
     }

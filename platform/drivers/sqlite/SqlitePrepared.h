@@ -8,6 +8,13 @@
 
 namespace drivers::sqlite {
 
+// Binds `value` to the parameter at `position` (from 1). Texts made for dates and times
+// go into `texts`, which must outlive the step unless `copy` has SQLite copy every value.
+void BindParameter(const Statement& statement, int position, const TVariant& value, bool copy,
+                   std::vector<std::string>& texts);
+// Raises unless the statement takes `given` parameters.
+void CheckParameterCount(const Statement& statement, size_t given);
+
 class SqlitePrepared : public PreparedStatement {
 public:
     explicit SqlitePrepared(Statement statement);
@@ -18,7 +25,6 @@ public:
 
 private:
     int64_t Run(const std::vector<TVariant>& params, bool beginTransaction);
-    void Bind(int position, const TVariant& value);
 
     Statement statement_;
     int paramCount_;
