@@ -42,6 +42,16 @@ std::string GetLimitedFieldSelect(TQdDatabaseType kind, const std::string& schem
     return LimitedSelect(kind, schema, table, Quoted(kind, column), rowCount);
 }
 
+std::string GetLimitedFieldsSelect(TQdDatabaseType kind, const std::string& schema, const std::string& table,
+                                   const std::vector<std::string>& columns, int32_t rowCount) {
+    std::string list;
+    for (const std::string& column : columns) {
+        if (!list.empty()) list += ", ";
+        list += Quoted(kind, column);
+    }
+    return LimitedSelect(kind, schema, table, list, rowCount);
+}
+
 std::string GetSqlDbConnectorType(TQdDatabaseType kind) {
     return std::string(ServerKindOf(kind).engines.sqlDbConnectorType);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The server kind of a connection. The ordinal is stored in saved connection lines and
 // is the kind's index in the connection dialog, so values never change. A value read
@@ -28,13 +29,15 @@ enum TQdDatabaseEngineType : int {
 // delimiter doubled inside so that the server reads back exactly that name.
 std::string QuoteIdentifier(TQdDatabaseType kind, const std::string& name);
 
-// SELECT of all columns, or of one column, limited to `rowCount` rows in the kind's
+// SELECT of all columns, of one column or of the listed columns, limited to `rowCount` rows in the kind's
 // dialect. MySQL, SQLite and Firebird name the table without the schema; the other
 // kinds always write schema "." table, even for an empty schema.
 std::string GetLimitedSelect(TQdDatabaseType kind, const std::string& schema, const std::string& table,
                              int32_t rowCount);
 std::string GetLimitedFieldSelect(TQdDatabaseType kind, const std::string& schema, const std::string& table,
                                   const std::string& column, int32_t rowCount);
+std::string GetLimitedFieldsSelect(TQdDatabaseType kind, const std::string& schema, const std::string& table,
+                                   const std::vector<std::string>& columns, int32_t rowCount);
 
 // Names by which the two access engines know the kind; empty for the web service.
 std::string GetSqlDbConnectorType(TQdDatabaseType kind);

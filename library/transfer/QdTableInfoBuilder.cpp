@@ -1,4 +1,6 @@
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "QdCatalog.h"
 #include "QdDbConnectionInfo.h"
@@ -26,6 +28,33 @@ std::string ChooseDisplayColumn(const TStringList& textColumns)
     if (!FindTextInList(textColumns, "name", chosen))
         FindTextInList(textColumns, "description", chosen);
     return textColumns[chosen];
+}
+
+// The field types of all of a table's columns from one single-row SELECT, in the
+// reader's order; empty when that SELECT fails or does not answer with exactly those
+// columns. A column the server cannot read fails the whole statement, so the caller then
+// probes each column alone and drops only that one.
+std::vector<TFieldType> ProbeColumnsTogether(TQdQuery& probe, TQdDbConnectionInfo& info, const std::string& schema,
+                                             const std::string& tableName, const TQdColumns& columns)
+{
+    std::vector<std::string> names;
+    for (const TQdColumn& column : columns)
+        names.push_back(column.ColumnName);
+    if (names.empty() || info.ThroughWebService())
+        return {};
+    std::vector<TFieldType> types;
+    try {
+        probe.Open(GetLimitedFieldsSelect(info.DbType(), schema, tableName, names, 1));
+        if (probe.FieldCount() != static_cast<int>(names.size()))
+            return {};
+        types.reserve(names.size());
+        for (int i = 0; i < probe.FieldCount(); ++i)
+            types.push_back(probe.Fields(i).DataType());
+    } catch (const std::exception&) {
+        RecoverAfterDroppedFailure(info);
+        return {};
+    }
+    return types;
 }
 
 // Takes back every entry that `collection` gained since it held `count`.
@@ -67,7 +96,10 @@ TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::stri
     }
 
     TQdQuery probe(info);
+    const std::vector<TFieldType> probedTypes = ProbeColumnsTogether(probe, info, tableSchema, tableName, *columns);
+    size_t columnIndex = 0;
     for (const TQdColumn& column : *columns) {
+        const size_t index = columnIndex++;
         TQdFieldInfo& field = table.AllFields().Add();
         field.FieldName = column.ColumnName;
         field.FieldType = LowerAscii(column.DataType);
@@ -86,6 +118,8 @@ TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::stri
         try {
             if (info.ThroughWebService()) {
                 field.DataType = WebServiceFieldType(column.DataType);
+            } else if (!probedTypes.empty()) {
+                field.DataType = probedTypes[index];
             } else {
                 probe.Open(GetLimitedFieldSelect(kind, tableSchema, tableName, field.FieldName, 1));
                 field.DataType = probe.Fields(0).DataType();

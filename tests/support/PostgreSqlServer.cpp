@@ -47,7 +47,11 @@ StartedServer StartPostgreSql(const std::string& folder, const std::string& pass
     std::vector<std::string> argv{kBin + "postgres", "-D", data, "-p", std::to_string(port),
                                   "-c", "listen_addresses=127.0.0.1",
                                   "-c", "unix_socket_directories=" + folder,
-                                  "-c", "max_connections=200"};
+                                  "-c", "max_connections=200",
+                                  // the server's own count of the statements a test or
+                                  // benchmark sends, utility statements included
+                                  "-c", "shared_preload_libraries=pg_stat_statements",
+                                  "-c", "pg_stat_statements.track=all"};
     // Durability is worthless for throw-away test data; skipping it keeps tests fast.
     if (durability == Durability::Fast) {
       argv.insert(argv.end(), {"-c", "fsync=off", "-c", "synchronous_commit=off",

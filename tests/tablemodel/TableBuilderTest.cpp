@@ -9,7 +9,9 @@
 #include "QdQuery.h"
 #include "QdStringUtils.h"
 #include "QdTableInfo.h"
+#include "ServerDescriptions.h"
 #include "SqliteTestDatabase.h"
+#include "TestServers.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
 #include "data/StringList.h"
@@ -327,6 +329,46 @@ TEST_P(TableBuilder, LoadersRefillTheirTarget)
 
 INSTANTIATE_TEST_SUITE_P(ServerKinds, TableBuilder, ::testing::ValuesIn(builderkinds::BuilderServerKinds()),
                          [](const auto& param) { return param.param.name; });
+
+// A table is described in a few statements however many columns it has: its columns are
+// probed together. Counted by the server itself, utility statements included, for a table
+// described after another, as the window describes one after another on one connection
+// (the first also pays for what the driver learns once about the catalogue).
+TEST(TableBuilderOnPostgreSql, WideTableIsDescribedInAFewStatements)
+{
+    const testsupport::ServerSettings& server = testsupport::PostgreSql();
+    const std::string database = testsupport::NewPostgreSqlDatabase("wide");
+    std::string columns = "id INTEGER PRIMARY KEY";
+    for (int i = 1; i < 32; ++i)
+        columns += ", c" + std::to_string(i) + (i % 2 ? " VARCHAR(20)" : " BIGINT");
+    testsupport::RunOnServer(dtPostgreSql, server, database,
+                             {"CREATE EXTENSION IF NOT EXISTS pg_stat_statements", "CREATE TABLE wide (" + columns + ")",
+                              "CREATE TABLE first (" + columns + ")"});
+    auto info = testsupport::DescribeServer(dtPostgreSql, server, database);
+    info->SetSchema("public");
+    info->Open();
+    auto counter = testsupport::DescribeServer(dtPostgreSql, server, database);
+    TQdTableInfos tables(nullptr, info.get());
+    tables.AddTable("public", "first", false);
+    TQdQuery count(*counter);
+    count.Open("SELECT pg_stat_statements_reset()");
+
+    TQdTableInfo& wide = tables.AddTable("public", "wide", false);
+    ASSERT_EQ(wide.AllFields().Count(), 32);
+    EXPECT_EQ(wide.AllFields()[1].DataType, ftString);
+    EXPECT_EQ(wide.AllFields()[2].DataType, ftLargeint);
+
+    count.Open("SELECT query, CAST(calls AS INTEGER) FROM pg_stat_statements WHERE dbid = (SELECT oid FROM "
+               "pg_database WHERE datname = current_database()) AND query NOT LIKE '%pg_stat_statements%'");
+    int statements = 0;
+    std::string sent;
+    for (int row = 1; row <= count.RecordCount(); ++row) {
+        count.SetRecNo(row);
+        statements += count.Fields(1).AsInteger();
+        sent += count.Fields(1).AsString() + " x " + count.Fields(0).AsString() + "\n";
+    }
+    EXPECT_LE(statements, 8) << sent;
+}
 
 // Type names that only SQLite lets a test declare.
 class TableBuilderOnSqlite : public ::testing::Test {
