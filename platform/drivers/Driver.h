@@ -1,8 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +34,17 @@ private:
     std::string code_;
 };
 
+// The refusal of rows sent together, naming the first of them that the server refused
+// (counted from 0): it had taken the ones before.
+class RowRefusal : public DriverError {
+public:
+    RowRefusal(const DriverError& error, size_t row) : DriverError(error), row_(row) {}
+    size_t Row() const { return row_; }
+
+private:
+    size_t row_;
+};
+
 struct ConnectParams {
     std::string host;       // empty: local (a file path for SQLite and embedded Firebird)
     int port = 0;           // 0: the server kind's default
@@ -55,6 +68,13 @@ struct ColumnInfo {
     bool nullable = true;
     bool autoIncrement = false;  // identity, serial, AUTO_INCREMENT, ...
     bool readOnly = false;       // the server refuses values for it (identity on SQL Server, computed)
+};
+
+// The table an INSERT statement fills and its columns, in the statement's order. The
+// table is written for the server already; the columns are plain names.
+struct InsertTarget {
+    std::string table;
+    std::vector<std::string> columns;
 };
 
 // Rows of one executed statement, read forward once.
@@ -129,6 +149,15 @@ public:
                                                                    const std::vector<const std::vector<TVariant>*>& rows,
                                                                    const std::string& savepoint);
 
+    // What ExecuteEachInSavepoint gives for `statement`, an INSERT into `target`, sent in
+    // bulk where the server has a way for it: the rows go together in one savepoint; a
+    // group the server refuses is undone and split in halves, down to single rows sent as
+    // ExecuteEachInSavepoint sends them, so each refused row is found alone and every other
+    // row goes in. Meant for manual-commit mode.
+    std::vector<std::exception_ptr> InsertEachInSavepoint(const InsertTarget& target, PreparedStatement& statement,
+                                                          const std::vector<const std::vector<TVariant>*>& rows,
+                                                          const std::string& savepoint);
+
     // Runs one statement. Statements that return rows give a Result (all of its rows
     // may be read); others give a Result without columns.
     virtual std::unique_ptr<Result> Execute(const std::string& sql) = 0;
@@ -145,6 +174,20 @@ public:
     virtual std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) = 0;
     // The parameter placeholder text of the i-th parameter (from 0): "$1", "?", ":1"...
     virtual std::string ParameterMarker(int index) const = 0;
+
+protected:
+    using Rows = std::span<const std::vector<TVariant>* const>;
+    // Whether InsertTogether is worth more than a savepoint per row on this server.
+    virtual bool InsertsInBulk() const { return false; }
+    // Sends all of `rows` into `target` in the server's bulk way; raises when it refuses
+    // any of them (a RowRefusal when the server names the row), and the caller's
+    // savepoint then undoes the rest. This default runs the
+    // one prepared statement for each row.
+    virtual void InsertTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows);
+
+private:
+    void InsertOrSplit(const InsertTarget& target, PreparedStatement& statement, Rows rows,
+                       const std::string& savepoint, std::exception_ptr* outcomes);
 };
 
 }  // namespace drivers

@@ -137,7 +137,10 @@ std::vector<std::exception_ptr> TDriverDataSet::SendInsertsEachInSavepoint(const
             rows.push_back(&cachedInserts_[next].values);
         std::exception_ptr unprepared;
         if (drivers::PreparedStatement* statement = InsertStatementInSavepoint(fields, savepoint, unprepared)) {
-            std::vector<std::exception_ptr> sent = NativeConnection().ExecuteEachInSavepoint(*statement, rows, savepoint);
+            drivers::InsertTarget target{targetTable_, {}};
+            for (int field : fields) target.columns.push_back(Fields(field).FieldName());
+            std::vector<std::exception_ptr> sent =
+                NativeConnection().InsertEachInSavepoint(target, *statement, rows, savepoint);
             outcomes.insert(outcomes.end(), sent.begin(), sent.end());
         } else {
             outcomes.insert(outcomes.end(), rows.size(), unprepared);

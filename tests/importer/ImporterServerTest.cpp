@@ -168,6 +168,63 @@ const ServerRun kBatchRuns[] = {
 INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyBatches, ::testing::ValuesIn(kBatchRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class ServerCopyInBulk : public ::testing::TestWithParam<ServerRun> {};
+
+// The rows of a run in one transaction go to the server in bulk; with about 1% of them
+// refused, spread through the table and two side by side, its lists and its rows are
+// exactly those of the same copy committed row by row. The values include what a bulk
+// form must escape: tabs, line breaks, backslashes, NULLs and bytes of every kind.
+TEST_P(ServerCopyInBulk, ListsAndRowsMatchTheRowByRowCopy) {
+    const TQdDatabaseType kind = GetParam().kind;
+    const std::string engine = GetParam().engine == deSqlDB ? "sqldb" : "zeos";
+    const std::string blobType = kind == dtPostgreSql ? "BYTEA" : "BLOB";
+    SqliteTestDatabase sourceFile;
+    sourceFile.Run({"CREATE TABLE src (id INTEGER, name VARCHAR(20), amount DECIMAL(10,2), born DATE, photo BLOB)",
+                    "INSERT INTO src WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000)"
+                    " SELECT CASE WHEN x % 400 = 17 OR x = 1201 THEN 1 ELSE x END,"
+                    " CASE WHEN x % 200 = 50 THEN 'much too long' WHEN x % 500 = 99 OR x = 1202 THEN NULL"
+                    " WHEN x % 7 = 0 THEN 'a' || char(9) || 'b\\' || char(10) || 'c' || char(13) ELSE 'n' || x END,"
+                    " x * 1.25, date('2000-01-01', '+' || x || ' days'),"
+                    " CASE x % 3 WHEN 0 THEN NULL WHEN 1 THEN x'005c0a09ff5c4e' ELSE CAST('b' || x AS BLOB) END"
+                    " FROM n"});
+    const auto source = sourceFile.Describe();
+
+    std::vector<std::string> contents[2];
+    std::vector<std::string> imported[2];
+    std::vector<std::string> failed[2];
+    for (int bulk = 0; bulk < 2; ++bulk) {
+        const std::string table = "bulk_" + engine + (bulk ? "_once" : "_each");
+        RunSql(kind, {"CREATE TABLE " + table +
+                      " (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(8) NOT NULL,"
+                      " amount DECIMAL(10,2), born DATE, photo " +
+                      blobType + ")"});
+        const auto destination = Describe(kind, GetParam().engine);
+        ImportRun run(*source, "src", *destination, table);
+        run.MapSame({"id", "name", "amount", "born", "photo"});
+        run.Importer().Execute(!bulk);
+        imported[bulk] = run.ImportedRows();
+        failed[bulk] = run.ErrorRows();
+        contents[bulk] = ReadRows(Describe(kind), "SELECT * FROM " + table + " ORDER BY id");
+        // the report lines name the table: one name for both, to compare them
+        for (auto* lines : {&imported[bulk], &failed[bulk]})
+            for (std::string& line : *lines) line.replace(0, ("INSERT INTO " + table).size(), "INSERT INTO t");
+    }
+    EXPECT_EQ(failed[0].size(), 31u);
+    EXPECT_EQ(imported[1], imported[0]);
+    EXPECT_EQ(failed[1], failed[0]);
+    EXPECT_EQ(contents[1], contents[0]);
+    EXPECT_EQ(contents[1].size(), imported[1].size());
+}
+
+const ServerRun kBulkRuns[] = {
+    {"PostgresSqlDb", dtPostgreSql, deSqlDB, false},
+    {"PostgresZeos", dtPostgreSql, deZeos, false},
+    {"MariaDbSqlDb", dtMySql, deSqlDB, false},
+    {"MariaDbZeos", dtMySql, deZeos, false},
+};
+INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyInBulk, ::testing::ValuesIn(kBulkRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Namesakes in other schemas (databases, on MariaDB) are never read in place of the
 // chosen table.
 TEST(ServerCopySource, ReadsTheTableOfTheChosenSchema)

@@ -32,6 +32,11 @@ public:
     std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) override;
     std::string ParameterMarker(int index) const override { return "?"; }
 
+protected:
+    // One prepared statement run for every row in a single savepoint: no savepoint of
+    // its own per row.
+    bool InsertsInBulk() const override { return true; }
+
 private:
     Session& OpenSession();
     void ExecuteSavepointStatement(const std::string& command, const std::string& name);

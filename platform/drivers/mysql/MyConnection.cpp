@@ -1,5 +1,9 @@
 #include "MyConnection.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 #include "MyResult.h"
 #include "MyStatement.h"
 #include "MyStatementText.h"
@@ -10,6 +14,31 @@ namespace {
 
 // After a failure part-way through several statements, the results still queued must
 // be read off, or the connection refuses everything that follows.
+// A statement has at most this many parameters (the protocol counts them in 16 bits).
+constexpr size_t kMaxParameters = 65535;
+// Statements of different row counts kept prepared: a batch's size, its halves, its rest.
+constexpr size_t kKeptInserts = 4;
+
+// The bytes a value takes in the execute packet, roughly.
+size_t PacketBytes(const TVariant& value) {
+    switch (value.Type()) {
+        case TVarType::Text: return value.GetText().size() + 9;
+        case TVarType::Bytes: return value.GetBytes().data.size() + 9;
+        case TVarType::Decimal: return value.GetDecimal().text.size() + 9;
+        default: return 16;
+    }
+}
+
+// The row, counted from 0, that the server's message names (" at row <n>", from 1);
+// SIZE_MAX when it names none. Only a guide to where the refusal lies.
+size_t RefusedRowOf(const DriverError& error) {
+    const std::string& message = error.what();
+    const size_t at = message.rfind(" at row ");
+    if (at == std::string::npos) return SIZE_MAX;
+    const size_t number = std::strtoull(message.c_str() + at + 8, nullptr, 10);
+    return number > 0 ? number - 1 : SIZE_MAX;
+}
+
 void DiscardPendingResults(const MyApi& api, MYSQL* conn) {
     while (api.mysql_next_result(conn) == 0) MyResultPtr(api.mysql_store_result(conn), MyResultDeleter{&api});
 }
@@ -24,6 +53,8 @@ void MyConnection::Open(const ConnectParams& params) {
 }
 
 void MyConnection::Close() {
+    multiRowInserts_.clear();
+    packetBudgetRead_ = false;
     if (!session_) return;
     session_->Close();  // statements still holding the session now fail cleanly
     session_.reset();
@@ -77,6 +108,66 @@ std::unique_ptr<Result> MyConnection::Execute(const std::string& sql) {
 std::unique_ptr<Result> MyConnection::Execute(const std::string& sql, const std::vector<TVariant>& params) {
     const MySession& session = Session();
     return Execute(WithLiterals(sql, params.size(), [&](size_t i) { return session.Literal(params[i]); }));
+}
+
+void MyConnection::InsertTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows) {
+    const size_t columns = target.columns.size();
+    const size_t budget = PacketBudget();
+    if (budget == 0) return Connection::InsertTogether(target, statement, rows);
+    for (size_t first = 0; first < rows.size();) {
+        size_t end = first;
+        size_t bytes = 0;
+        while (end < rows.size() && (end - first + 1) * columns <= kMaxParameters) {
+            size_t rowBytes = 0;
+            for (const TVariant& value : *rows[end]) rowBytes += PacketBytes(value);
+            if (end > first && bytes + rowBytes > budget) break;
+            bytes += rowBytes;
+            ++end;
+        }
+        try {
+            MultiRowInsert(target, end - first).ExecuteRows(rows.subspan(first, end - first));
+        } catch (const DriverError& error) {
+            const size_t refused = RefusedRowOf(error);
+            if (refused < end - first) throw RowRefusal(error, first + refused);
+            throw;
+        }
+        first = end;
+    }
+}
+
+MyStatement& MyConnection::MultiRowInsert(const InsertTarget& target, size_t rowCount) {
+    std::string row = "(";
+    for (size_t i = 0; i < target.columns.size(); ++i) row += i > 0 ? ", ?" : "?";
+    row += ")";
+    std::string sql = "INSERT INTO " + target.table + " (";
+    for (size_t i = 0; i < target.columns.size(); ++i) sql += (i > 0 ? ", " : "") + QuoteIdentifier(target.columns[i]);
+    sql += ") VALUES ";
+    sql.reserve(sql.size() + rowCount * (row.size() + 2));
+    for (size_t i = 0; i < rowCount; ++i) sql += (i > 0 ? ", " : "") + row;
+    for (size_t i = 0; i < multiRowInserts_.size(); ++i) {
+        if (multiRowInserts_[i].sql != sql) continue;
+        std::rotate(multiRowInserts_.begin() + static_cast<std::ptrdiff_t>(i),
+                    multiRowInserts_.begin() + static_cast<std::ptrdiff_t>(i) + 1, multiRowInserts_.end());
+        return *multiRowInserts_.back().statement;
+    }
+    if (multiRowInserts_.size() >= kKeptInserts) multiRowInserts_.erase(multiRowInserts_.begin());
+    auto statement = std::make_unique<MyStatement>(session_, sql);
+    multiRowInserts_.push_back({std::move(sql), std::move(statement)});
+    return *multiRowInserts_.back().statement;
+}
+
+size_t MyConnection::PacketBudget() {
+    if (packetBudgetRead_) return packetBudget_;
+    std::unique_ptr<Result> result = Execute("SELECT @@max_allowed_packet, @@sql_mode");
+    std::vector<TVariant> row;
+    packetBudget_ = 0;
+    if (result->Next(row) && row.size() == 2 && row[1].ToString().find("STRICT_") != std::string::npos) {
+        const int64_t limit = std::strtoll(row[0].ToString().c_str(), nullptr, 10);
+        // half of it, for the packet's own bytes and the estimate's misses
+        packetBudget_ = limit > 2048 ? static_cast<size_t>(limit / 2) : 1024;
+    }
+    packetBudgetRead_ = true;
+    return packetBudget_;
 }
 
 std::unique_ptr<PreparedStatement> MyConnection::Prepare(const std::string& sql) {

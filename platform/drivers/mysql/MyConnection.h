@@ -1,7 +1,10 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "MySession.h"
+#include "MyStatement.h"
 #include "drivers/Driver.h"
 
 namespace drivers::mysql {
@@ -31,8 +34,27 @@ public:
     std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) override;
     std::string ParameterMarker(int) const override { return "?"; }
 
+protected:
+    // Multi-row INSERTs, each as large as the server's packet limit lets it be.
+    bool InsertsInBulk() const override { return true; }
+    void InsertTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows) override;
+
 private:
     MySession& Session() const;
+    // The INSERT of `rowCount` rows into `target`, prepared once for as long as it is in use.
+    MyStatement& MultiRowInsert(const InsertTarget& target, size_t rowCount);
+    // The bytes of values one statement may carry, well inside max_allowed_packet; 0 when
+    // multi-row INSERTs would not treat rows as single ones do (without a strict sql_mode
+    // a multi-row INSERT stores a NULL in a NOT NULL column as the column's default).
+    size_t PacketBudget();
+
+    struct PreparedInsert {
+        std::string sql;
+        std::unique_ptr<MyStatement> statement;
+    };
+    std::vector<PreparedInsert> multiRowInserts_;  // the latest last
+    bool packetBudgetRead_ = false;
+    size_t packetBudget_ = 0;
 
     std::shared_ptr<MySession> session_;
     bool autoCommit_ = true;

@@ -114,11 +114,29 @@ int64_t MyStatement::ExecuteAndCommit(const std::vector<TVariant>& params) {
     return rows;
 }
 
+int64_t MyStatement::ExecuteRows(std::span<const std::vector<TVariant>* const> rows) {
+    size_t count = 0;
+    for (const std::vector<TVariant>* row : rows) count += row->size();
+    if (count != binds_.size())
+        throw DriverError("The statement has " + std::to_string(binds_.size()) + " parameters, but " +
+                          std::to_string(count) + " values were given");
+    session_->PrepareForStatement();
+    session_->Handle();  // fails when the connection was closed
+    size_t at = 0;
+    for (const std::vector<TVariant>* row : rows)
+        for (const TVariant& value : *row) Bind(at++, value);
+    return Send();
+}
+
 int64_t MyStatement::Run(const std::vector<TVariant>& params) {
     session_->Handle();  // fails when the connection was closed
+    for (size_t i = 0; i < params.size(); ++i) Bind(i, params[i]);
+    return Send();
+}
+
+int64_t MyStatement::Send() {
     const MyApi& api = session_->Api();
     MYSQL_STMT* stmt = stmt_.get();
-    for (size_t i = 0; i < params.size(); ++i) Bind(i, params[i]);
     if (!binds_.empty() && api.mysql_stmt_bind_param(stmt, binds_.data())) throw MakeMyError(api, stmt);
     if (api.mysql_stmt_execute(stmt)) throw session_->Failure(stmt);
     int64_t rows = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,17 @@ public:
     int64_t Execute(const std::vector<TVariant>& params) override;
     int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
 
+    // Binds the values of `rows`, one row after another, to the parameters of a
+    // statement of that many rows (a multi-row INSERT) and executes it once.
+    int64_t ExecuteRows(std::span<const std::vector<TVariant>* const> rows);
+
 private:
     void CheckParamCount(const std::vector<TVariant>& params) const;
     void Bind(size_t index, const TVariant& value);
     // Binds and executes, with nothing sent before it.
     int64_t Run(const std::vector<TVariant>& params);
+    // Executes with the values bound.
+    int64_t Send();
 
     // one value's storage for the types that are not bound from the value itself
     union Scalar {

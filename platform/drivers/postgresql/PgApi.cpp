@@ -21,6 +21,7 @@ std::unique_ptr<PgApi> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library) 
     lib.Resolve(api->PQexecParams, "PQexecParams");
     lib.Resolve(api->PQsendQuery, "PQsendQuery");
     lib.Resolve(api->PQgetResult, "PQgetResult");
+    lib.Resolve(api->PQputCopyData, "PQputCopyData");
     lib.Resolve(api->PQputCopyEnd, "PQputCopyEnd");
     lib.Resolve(api->PQgetCopyData, "PQgetCopyData");
     lib.Resolve(api->PQprepare, "PQprepare");

@@ -26,6 +26,7 @@ struct PgApi {
     decltype(&::PQexecParams) PQexecParams;
     decltype(&::PQsendQuery) PQsendQuery;
     decltype(&::PQgetResult) PQgetResult;
+    decltype(&::PQputCopyData) PQputCopyData;
     decltype(&::PQputCopyEnd) PQputCopyEnd;
     decltype(&::PQgetCopyData) PQgetCopyData;
     decltype(&::PQprepare) PQprepare;

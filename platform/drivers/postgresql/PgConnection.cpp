@@ -46,6 +46,18 @@ std::vector<std::exception_ptr> PgConnection::ExecuteEachInSavepoint(PreparedSta
         rows.size(), [&](size_t row) { return prepared->Bound(*rows[row]); }, savepoint);
 }
 
+void PgConnection::InsertTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows) {
+    auto* prepared = dynamic_cast<PgStatement*>(&statement);
+    if (!prepared) return Connection::InsertTogether(target, statement, rows);
+    std::string copy = "COPY " + target.table + " (";
+    for (size_t i = 0; i < target.columns.size(); ++i) {
+        if (i > 0) copy += ", ";
+        copy += QuoteIdentifier(target.columns[i]);
+    }
+    copy += ") FROM STDIN";
+    Session().CopyIn(copy, rows.size(), [&](size_t i, std::string& data) { prepared->AppendCopyLine(*rows[i], data); });
+}
+
 std::unique_ptr<Result> PgConnection::Execute(const std::string& sql) { return Session().Execute(sql); }
 
 std::unique_ptr<Result> PgConnection::Execute(const std::string& sql, const std::vector<TVariant>& params) {

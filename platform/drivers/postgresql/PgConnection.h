@@ -34,6 +34,11 @@ public:
     std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) override;
     std::string ParameterMarker(int index) const override { return "$" + std::to_string(index + 1); }
 
+protected:
+    // COPY FROM STDIN: the server reads the rows as one stream, the way it loads fastest.
+    bool InsertsInBulk() const override { return true; }
+    void InsertTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows) override;
+
 private:
     PgSession& Session() const;
 

@@ -1,6 +1,8 @@
 #include "PgSession.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -307,6 +309,70 @@ std::vector<ColumnInfo> PgSession::DescribeColumns(const PGresult* result) {
                                            api_.PQfmod(result, i), traits));
     }
     return columns;
+}
+
+namespace {
+
+// The row a COPY's refusal names, from its context "COPY <table>, line <n>...", counted
+// from 0; SIZE_MAX when it names none. Only a guide to where the refusal lies.
+size_t RefusedCopyLine(const PgApi& api, const PGresult* failure) {
+    const char* context = api.PQresultErrorField(failure, PG_DIAG_CONTEXT);
+    const char* copy = context ? std::strstr(context, "COPY ") : nullptr;
+    const char* line = copy ? std::strstr(copy, ", line ") : nullptr;
+    if (!line) return SIZE_MAX;
+    size_t number = 0;
+    const char* digits = line + std::strlen(", line ");
+    const std::from_chars_result read = std::from_chars(digits, digits + std::strlen(digits), number);
+    return read.ec == std::errc() && number > 0 ? number - 1 : SIZE_MAX;
+}
+
+}  // namespace
+
+void PgSession::CopyIn(const std::string& copy, size_t count,
+                       const std::function<void(size_t, std::string&)>& putLine) {
+    // Lines go to libpq in pieces of this size: few calls, little memory.
+    constexpr size_t kPiece = 1 << 18;
+    PGconn* conn = Handle();
+    PgResultPtr started = OwnResult(api_, api_.PQexec(conn, copy.c_str()));
+    if (api_.PQresultStatus(started.get()) != PGRES_COPY_IN) throw MakePgError(api_, conn, started.get());
+
+    std::exception_ptr unsent;
+    size_t row = 0;
+    std::string data;
+    auto send = [&] {
+        if (!data.empty() && api_.PQputCopyData(conn, data.data(), static_cast<int>(data.size())) != 1)
+            throw MakePgError(api_, conn, nullptr);
+        data.clear();
+    };
+    try {
+        for (; row < count; ++row) {
+            putLine(row, data);
+            if (data.size() >= kPiece) send();
+        }
+        send();
+    } catch (const std::exception&) {
+        unsent = std::current_exception();
+    }
+    // An error text makes the server refuse the whole COPY.
+    if (api_.PQputCopyEnd(conn, unsent ? "a row could not be sent" : nullptr) != 1)
+        throw MakePgError(api_, conn, nullptr);
+    PgResultPtr failure = OwnResult(api_, nullptr);
+    for (PgResultPtr result = OwnResult(api_, api_.PQgetResult(conn)); result; result.reset(api_.PQgetResult(conn))) {
+        if (api_.PQresultStatus(result.get()) != PGRES_COMMAND_OK && !failure) failure = std::move(result);
+    }
+    const size_t refused = failure ? RefusedCopyLine(api_, failure.get()) : SIZE_MAX;
+    if (unsent && refused >= row) {
+        // refused before it was sent; the server took the lines before it
+        try {
+            std::rethrow_exception(unsent);
+        } catch (const DriverError& error) {
+            throw RowRefusal(error, row);
+        }
+    }
+    if (!failure) return;
+    const DriverError error = MakePgError(api_, conn, failure.get());
+    if (refused < count) throw RowRefusal(error, refused);
+    throw error;
 }
 
 std::string PgSession::NextStatementName() { return "tabulon_stmt_" + std::to_string(++statementCounter_); }

@@ -53,6 +53,12 @@ public:
     std::vector<std::exception_ptr> RunEachInSavepoint(size_t count, const std::function<PgPreparedCall(size_t)>& bind,
                                                        const std::string& savepoint);
 
+    // Runs `copy`, a COPY ... FROM STDIN of the text format, with the deferred transaction
+    // control before it, feeding it `count` lines: `putLine(i, data)` appends the i-th.
+    // Raises with the server's refusal, or with the failure of putLine, once the COPY has
+    // ended; the server then took none of the lines.
+    void CopyIn(const std::string& copy, size_t count, const std::function<void(size_t, std::string&)>& putLine);
+
     // Runs a statement of the driver's own; raises on failure.
     void Exec(const std::string& sql);
     // Runs the user's text, which may hold several statements, and gives the last

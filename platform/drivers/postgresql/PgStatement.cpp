@@ -113,6 +113,38 @@ PgPreparedCall PgStatement::Bound(const std::vector<TVariant>& params) {
     return PgPreparedCall{name_.c_str(), ParamCount(), values_.data(), lengths_.data(), formats_.data()};
 }
 
+void PgStatement::AppendCopyLine(const std::vector<TVariant>& params, std::string& line) {
+    static const char kHex[] = "0123456789abcdef";
+    Bound(params);
+    for (int i = 0; i < ParamCount(); ++i) {
+        if (i > 0) line += '\t';
+        if (!values_[i]) {
+            line += "\\N";
+            continue;
+        }
+        const std::string_view value(values_[i], static_cast<size_t>(lengths_[i]));
+        if (formats_[i] == 1) {
+            // bytea's hex form, its backslash doubled as COPY reads backslashes
+            line += "\\\\x";
+            for (unsigned char byte : value) {
+                line += kHex[byte >> 4];
+                line += kHex[byte & 15];
+            }
+            continue;
+        }
+        for (char c : value) {
+            switch (c) {
+                case '\\': line += "\\\\"; break;
+                case '\t': line += "\\t"; break;
+                case '\n': line += "\\n"; break;
+                case '\r': line += "\\r"; break;
+                default: line += c;
+            }
+        }
+    }
+    line += '\n';
+}
+
 int64_t PgStatement::Run(const std::vector<TVariant>& params, bool commit) {
     PgResultPtr result = session_->RunPrepared(Bound(params), commit);
     // an empty count (a statement that reports none) stays 0

@@ -23,6 +23,11 @@ public:
     // so it holds until the next one is bound.
     PgPreparedCall Bound(const std::vector<TVariant>& params);
 
+    // Appends the line of COPY's text format that carries `params` as this statement's
+    // execution would bind them: the same text of every value, so either way the server
+    // reads the same values.
+    void AppendCopyLine(const std::vector<TVariant>& params, std::string& line);
+
 private:
     int64_t Run(const std::vector<TVariant>& params, bool commit);
     void Bind(int index, const TVariant& value);

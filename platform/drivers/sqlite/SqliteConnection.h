@@ -36,6 +36,11 @@ public:
     std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) override;
     std::string ParameterMarker(int index) const override { return "?"; }
 
+protected:
+    // One prepared statement run for every row in a single savepoint: no savepoint of
+    // its own per row.
+    bool InsertsInBulk() const override { return true; }
+
 private:
     Session& Live() const;
     // Outside a transaction there is nothing to end.
