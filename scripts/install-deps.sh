@@ -2,7 +2,7 @@
 # Installs everything the build, the program and the test suite need, by Debian package name.
 # Both set-up commands of the README call this one script, so the list lives here only.
 # With --windows, also what the Windows build and its run under Wine need
-# (scripts/test-windows.sh).
+# (scripts/test-windows.sh); with --bench, what the benchmarks compare against.
 set -euo pipefail
 
 packages=(
@@ -18,6 +18,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   locales
 )
+if [ "${1:-}" = "--bench" ]; then
+  # the loader a user would otherwise reach for, run beside the copy benchmark
+  packages+=(pgloader)
+fi
 if [ "${1:-}" = "--windows" ]; then
   # The compiler, zlib as Debian builds it for mingw, Wine, and what rebuilds Debian's
   # source packages of the other libraries (dpkg-source; tclsh for SQLite's one-file form).

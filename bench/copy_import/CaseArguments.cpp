@@ -6,9 +6,10 @@
 namespace {
 
 const std::map<std::string, CaseKind> kKinds = {{"direct-each-committed", CaseKind::DirectEachCommitted},
-                                               {"bulk", CaseKind::Bulk},
-                                               {"import-ticked", CaseKind::ImportTicked},
-                                               {"import-unticked", CaseKind::ImportUnticked}};
+                                                {"bulk", CaseKind::Bulk},
+                                                {"import-ticked", CaseKind::ImportTicked},
+                                                {"import-unticked", CaseKind::ImportUnticked},
+                                                {"clone-and-copy", CaseKind::CloneAndCopy}};
 
 std::string KindKey(CaseKind kind) {
     for (const auto& [key, value] : kKinds)

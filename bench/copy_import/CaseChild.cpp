@@ -34,8 +34,10 @@ void RunDirect(const CopyCase& step, const BenchTarget& destination, testsupport
 
 void RunImport(const CopyCase& step, const BenchTarget& destination, testsupport::SettingsFile& result) {
     const BenchTarget source = ReachTarget(step.sourceKind, step.sourceDatabase);
-    const ImportOutcome outcome = ImportCopy(source, step.sourceTable, destination, step.destinationTable,
-                                             step.kind == CaseKind::ImportTicked);
+    const ImportOutcome outcome = step.kind == CaseKind::CloneAndCopy
+                                      ? CloneAndCopy(source, step.sourceTable, destination)
+                                      : ImportCopy(source, step.sourceTable, destination, step.destinationTable,
+                                                   step.kind == CaseKind::ImportTicked);
     RecordTiming(result, outcome.timing);
     result.Set("resident_before", std::to_string(outcome.residentBefore));
     result.Set("imported_rows", std::to_string(outcome.importedRows));

@@ -5,7 +5,9 @@
 #include "ProcessUsage.h"
 #include "SettingsFile.h"
 
-bool IsImport(CaseKind kind) { return kind == CaseKind::ImportTicked || kind == CaseKind::ImportUnticked; }
+bool IsImport(CaseKind kind) {
+    return kind == CaseKind::ImportTicked || kind == CaseKind::ImportUnticked || kind == CaseKind::CloneAndCopy;
+}
 
 CaseResult RunCaseInChild(const CopyCase& step, const std::string& folder) {
     static int counter = 0;

@@ -9,6 +9,9 @@ enum class CaseKind {
     Bulk,                 // the floor: the server's own bulk path
     ImportTicked,         // TQdDataImporter::Execute(true)
     ImportUnticked,       // TQdDataImporter::Execute(false)
+    // The source table described, cloned into the empty destination database and copied
+    // by Execute(false): what pgloader does, the way the main window does it.
+    CloneAndCopy,
 };
 
 struct CopyCase {

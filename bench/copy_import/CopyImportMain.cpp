@@ -1,4 +1,5 @@
-// tabulon_bench_copy_import [--rows N] [--big-rows N] [--rounds R] [--pairs a,b,...] [--scratch DIR]
+// tabulon_bench_copy_import [--rows N] [--big-rows N] [--rounds R] [--pairs a,b,...] [--memory-rows N]
+//                           [--loader-rounds R] [--described-tables N] [--scratch DIR]
 //
 // Copies a table of everyday column kinds through TQdDataImporter between pairs of
 // server kinds: N rows ticked (each row committed), N rows unticked (one transaction)
@@ -8,7 +9,11 @@
 // their comparison is the median round's, so that bursts of slow flushes from elsewhere
 // on a shared disk do not decide it. Prints rows per second, each import's peak memory
 // growth against the source data's size, and the targets with YES or NO. Every step runs in a child process of its own
-// (this program again, "case ..."), so its peak memory is its own.
+// (this program again, "case ..."), so its peak memory is its own. Beside the pairs: a
+// copy of 1% refused rows into PostgreSQL and MariaDB, an unticked copy of the memory
+// run's rows into PostgreSQL, pgloader against the clone and copy of the big SQLite
+// file (pgloader from scripts/install-deps.sh --bench), and the statements that
+// describing PostgreSQL tables of 32 columns costs.
 //
 // The servers come from TABULON_TEST_SERVERS (run.sh starts them with durable settings).
 #include <cstdlib>
@@ -20,6 +25,8 @@
 #include "CopyOptions.h"
 #include "CopyPairRun.h"
 #include "CopyReport.h"
+#include "DescribeTables.h"
+#include "LoaderComparison.h"
 #include "SourceTables.h"
 #include "Stopwatch.h"
 #include "TestServers.h"
@@ -64,7 +71,22 @@ int main(int argc, char** argv) {
         allWell = allWell && runs.back().failure.empty();
         for (const MeasuredCase& measured : runs.back().cases) allWell = allWell && measured.problem.empty();
     }
-    PrintSummary(runs, stopwatch.Elapsed().seconds);
+    bool fromSqliteToPostgres = false;
+    for (const CopyPair& pair : options.pairs) fromSqliteToPostgres |= pair.name == "sqlite-postgresql";
+    if (fromSqliteToPostgres && options.loaderRounds > 0) {
+        std::cout << "\n== pgloader against clone and copy\n";
+        const LoaderComparison comparison = CompareWithPgloader(sources.Get("sqlite", options.bigRows), options);
+        allWell = allWell && comparison.failure.empty();
+        PrintSummary(runs, stopwatch.Elapsed().seconds);
+        PrintLoaderComparison(comparison);
+    } else {
+        PrintSummary(runs, stopwatch.Elapsed().seconds);
+    }
+    if (options.describedTables > 0) {
+        const DescribeMeasure describing = MeasureDescribing(options.describedTables, options.scratch);
+        allWell = allWell && describing.failure.empty();
+        PrintDescribing(describing);
+    }
 
     std::error_code ignored;
     std::filesystem::remove_all(options.scratch, ignored);

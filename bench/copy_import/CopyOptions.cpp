@@ -9,7 +9,7 @@ namespace {
 [[noreturn]] void Usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << problem << "\n";
     std::cerr << "usage: tabulon_bench_copy_import [--rows N] [--big-rows N] [--rounds R] [--pairs a,b,...] "
-                 "[--scratch DIR]\n"
+                 "[--memory-rows N] [--loader-rounds R] [--described-tables N] [--scratch DIR] (0 leaves a run out)\n"
                  "pairs:";
     for (const CopyPair& pair : KnownPairs()) std::cerr << " " << pair.name;
     std::cerr << "\n";
@@ -47,6 +47,12 @@ CopyOptions ParseCopyOptions(int argc, char** argv) {
         } else if (arg == "--rounds") {
             options.rounds = static_cast<int>(Count(value, "round count"));
             if (options.rounds > 20) Usage("at most 20 rounds");
+        } else if (arg == "--memory-rows") {
+            options.memoryRows = value == "0" ? 0 : Count(value, "row count");
+        } else if (arg == "--loader-rounds") {
+            options.loaderRounds = value == "0" ? 0 : static_cast<int>(Count(value, "round count"));
+        } else if (arg == "--described-tables") {
+            options.describedTables = value == "0" ? 0 : static_cast<int>(Count(value, "table count"));
         } else if (arg == "--scratch") {
             options.scratch = value;
         } else if (arg == "--pairs") {

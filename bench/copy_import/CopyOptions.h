@@ -20,6 +20,14 @@ struct CopyOptions {
     // each, so that a disk whose flushes slow down or speed up (a shared machine) weighs
     // on both alike.
     int rounds = 10;
+    // The unticked copy into PostgreSQL that shows its memory does not grow with the
+    // rows; 0 leaves it out.
+    int64_t memoryRows = 10000000;
+    // Alternating rounds of pgloader against the clone and copy of the same SQLite file
+    // (options.bigRows rows); 0 leaves them out.
+    int loaderRounds = 3;
+    // PostgreSQL tables of 32 columns whose describing is counted; 0 leaves it out.
+    int describedTables = 1000;
     std::vector<CopyPair> pairs = KnownPairs();
     std::string scratch;  // SQLite files and the children's result files
 };

@@ -19,6 +19,7 @@ std::string LabelOf(CaseKind kind, TQdDatabaseType destination) {
     case CaseKind::Bulk: return "direct " + BulkPathName(destination);
     case CaseKind::ImportTicked: return "import ticked";
     case CaseKind::ImportUnticked: return "import unticked";
+    case CaseKind::CloneAndCopy: return "clone and copy (unticked)";
     }
     return {};
 }
@@ -52,6 +53,18 @@ private:
     BenchTarget database_;
 };
 
+// A CHECK that refuses the rows whose id ends in 57: 1% of them, spread evenly.
+const char kRefusingCheck[] = " ADD CONSTRAINT refuse_one_in_100 CHECK (id % 100 <> 57)";
+
+std::string CheckRefusedCounts(const MeasuredCase& measured, int64_t arrived, int64_t sourceRows) {
+    const CaseResult& result = measured.result;
+    const int64_t refused = RefusedRows(sourceRows);
+    if (arrived == sourceRows - refused && result.importedRows == arrived && result.errorRows == refused) return {};
+    return "destination " + std::to_string(arrived) + " rows, source " + std::to_string(sourceRows) + " with " +
+           std::to_string(refused) + " to refuse, importer listed " + std::to_string(result.importedRows) +
+           " imported and " + std::to_string(result.errorRows) + " failed";
+}
+
 std::string CheckCounts(const MeasuredCase& measured, const BenchTarget& destination, const std::string& table,
                         const SourceTable* source) {
     if (!measured.result.failure.empty()) return "FAILED: " + measured.result.failure;
@@ -59,6 +72,7 @@ std::string CheckCounts(const MeasuredCase& measured, const BenchTarget& destina
     if (!source)
         return arrived == measured.rows ? std::string() : "the destination holds " + std::to_string(arrived) + " rows";
     const int64_t sourceRows = CountRows(source->target, source->table);
+    if (measured.refusing) return CheckRefusedCounts(measured, arrived, sourceRows);
     const CaseResult& result = measured.result;
     if (arrived == sourceRows && result.importedRows == sourceRows && result.errorRows == 0) return {};
     std::string problem = "destination " + std::to_string(arrived) + " rows, source " + std::to_string(sourceRows) +
@@ -72,6 +86,7 @@ struct Step {
     CaseKind kind;
     int64_t rows;
     int round;
+    bool refusing = false;
 };
 
 // Round r (from 1) of `rounds` gets its share of `rows`; the shares add up to `rows`.
@@ -83,7 +98,7 @@ int64_t RoundRows(int64_t rows, int rounds, int round) {
 // to do; the big one-transaction steps leave them flushing for minutes. The rounds
 // alternate which of the two goes first, so that a drift of the disk's speed favours
 // neither.
-std::vector<Step> StepsOf(const CopyOptions& options, bool hasBulk) {
+std::vector<Step> StepsOf(const CopyOptions& options, const CopyPair& pair, bool hasBulk) {
     std::vector<Step> steps;
     for (int round = 1; round <= options.rounds; ++round) {
         const int64_t rows = RoundRows(options.rows, options.rounds, round);
@@ -96,6 +111,10 @@ std::vector<Step> StepsOf(const CopyOptions& options, bool hasBulk) {
         if (hasBulk) steps.push_back({CaseKind::Bulk, rows, 0});
         steps.push_back({CaseKind::ImportUnticked, rows, 0});
     }
+    if (pair.destination == "postgresql" || pair.destination == "mariadb")
+        steps.push_back({CaseKind::ImportUnticked, options.rows, 0, true});
+    if (pair.source == "sqlite" && pair.destination == "postgresql" && options.memoryRows > 0)
+        steps.push_back({CaseKind::ImportUnticked, options.memoryRows, 0});
     return steps;
 }
 
@@ -119,6 +138,8 @@ MeasuredCase RunStep(const Step& planned, const CopyPair& pair, Destination& des
     const BenchTarget destination = destinations.ForStep(step);
     const std::string table = "copy_target_" + std::to_string(step);
     RunStatements(destination, {CreateCopyTableSql(destination.kind, table)});
+    if (planned.refusing)
+        RunStatements(destination, {"ALTER TABLE " + QuoteIdentifier(destination.kind, table) + kRefusingCheck});
 
     CopyCase copyCase;
     copyCase.kind = kind;
@@ -138,7 +159,9 @@ MeasuredCase RunStep(const Step& planned, const CopyPair& pair, Destination& des
     measured.kind = kind;
     measured.rows = rows;
     measured.round = planned.round;
+    measured.refusing = planned.refusing;
     measured.label = LabelOf(kind, destination.kind);
+    if (planned.refusing) measured.label += ", 1% refused";
     if (planned.round > 0) measured.label.append(", round ").append(std::to_string(planned.round));
     measured.sourceBytes = source ? source->generatedBytes : 0;
     // Each step starts on a settled disk: the one-transaction steps leave much unwritten.
@@ -151,6 +174,8 @@ MeasuredCase RunStep(const Step& planned, const CopyPair& pair, Destination& des
 
 }  // namespace
 
+int64_t RefusedRows(int64_t rows) { return rows >= 57 ? (rows - 57) / 100 + 1 : 0; }
+
 PairRun RunPair(const CopyPair& pair, const CopyOptions& options, SourceTables& sources) {
     PairRun run;
     run.pair = pair;
@@ -162,7 +187,7 @@ PairRun RunPair(const CopyPair& pair, const CopyOptions& options, SourceTables& 
         run.title = ReachTarget(pair.source, "").label + " -> " + any.label;
         run.destinationSettings = DurabilitySettings(any);
         PrintPairTitle(run);
-        const std::vector<Step> steps = StepsOf(options, !BulkPathName(any.kind).empty());
+        const std::vector<Step> steps = StepsOf(options, pair, !BulkPathName(any.kind).empty());
         // Every source is filled before the first step, so that no filling falls between
         // a floor and the import it is compared with.
         for (const Step& step : steps)

@@ -12,6 +12,7 @@ struct MeasuredCase {
     CaseKind kind = CaseKind::DirectEachCommitted;
     int64_t rows = 0;
     int round = 0;  // the per-row floor and the ticked import: which of the alternating runs
+    bool refusing = false;  // an unticked import into a table that refuses 1% of the rows
     std::string label;
     CaseResult result;
     int64_t sourceBytes = 0;  // import steps: the source data's generated size
@@ -23,6 +24,9 @@ struct MeasuredCase {
         return sourceBytes > 0 ? static_cast<double>(PeakGrowth()) / static_cast<double>(sourceBytes) : 0;
     }
 };
+
+// Of rows 1..rows, those a refusing destination refuses: every hundredth.
+int64_t RefusedRows(int64_t rows);
 
 struct PairRun {
     CopyPair pair;
@@ -37,5 +41,7 @@ struct PairRun {
 // Runs the pair's steps in turn, each in a child process and into a new empty table,
 // printing each as it ends: options.rounds rounds of the per-row floor and the ticked
 // import, their rows adding up to options.rows, then the bulk floor and the unticked
-// import of options.rows, and the same of options.bigRows.
+// import of options.rows, and the same of options.bigRows; into PostgreSQL and MariaDB
+// the unticked import of options.rows once more into a table that refuses 1% of them,
+// and from SQLite into PostgreSQL the unticked import of options.memoryRows.
 PairRun RunPair(const CopyPair& pair, const CopyOptions& options, SourceTables& sources);

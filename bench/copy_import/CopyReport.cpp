@@ -11,10 +11,13 @@
 
 namespace {
 
-constexpr double kTickedFloorRatio = 0.87;   // within 15% of the direct per-row loop
-constexpr double kUntickedOverTickedPg = 5;  // PostgreSQL destinations
-constexpr double kUntickedOverTickedSqlite = 20;
-constexpr double kMemoryOverSource = 3;  // peak growth against the source data's size
+constexpr double kTickedFloorRatio = 0.95;     // the ticked import against the direct per-row loop
+constexpr double kUntickedOverCopy = 0.8;      // into PostgreSQL, against COPY
+constexpr double kUntickedOverBulk = 0.6;      // into the other kinds, against their bulk floor
+constexpr double kRefusedOverClean = 0.5;      // 1% refused rows against none
+constexpr double kMemoryOverSourceSmall = 2;   // peak growth at the run's row count: 2x the source data
+constexpr int64_t kMemorySlack = 16 << 20;     // ... plus 16 MiB
+constexpr double kMemoryOverSourceHuge = 0.5;  // and at the memory run's row count
 
 void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Line(const char* format, ...) {
@@ -30,11 +33,11 @@ double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 // The rows over the time of every run of `kind` whose counts came out right (of `rows`
 // rows only, when given): the rounds of a floor or of the ticked import pooled.
-double RateOf(const PairRun& run, CaseKind kind, int64_t rows = 0) {
+double RateOf(const PairRun& run, CaseKind kind, int64_t rows = 0, bool refusing = false) {
     double seconds = 0;
     int64_t total = 0;
     for (const MeasuredCase& m : run.cases) {
-        if (m.kind != kind || (rows > 0 && m.rows != rows) || !m.problem.empty()) continue;
+        if (m.kind != kind || (rows > 0 && m.rows != rows) || !m.problem.empty() || m.refusing != refusing) continue;
         seconds += m.result.seconds;
         total += m.rows;
     }
@@ -67,23 +70,27 @@ std::string Listed(const std::vector<double>& values) {
     return text;
 }
 
-double UntickedTarget(const std::string& destination) {
-    if (destination == "postgresql") return kUntickedOverTickedPg;
-    if (destination == "sqlite") return kUntickedOverTickedSqlite;
+double BulkTarget(const std::string& destination) {
+    return destination == "postgresql" ? kUntickedOverCopy : kUntickedOverBulk;
+}
+
+// The memory target of an import of `rows` rows; 0 where there is none.
+double MemoryTarget(const MeasuredCase& m, const PairRun& run) {
+    if (m.rows == run.rows)
+        return kMemoryOverSourceSmall + static_cast<double>(kMemorySlack) / static_cast<double>(m.sourceBytes);
+    if (m.rows > run.bigRows) return kMemoryOverSourceHuge;
     return 0;
 }
 
-// The largest peak growth of the pair's imports over their source data; `whole` tells
-// whether every import ran with the right counts.
-double WorstMemory(const PairRun& run, bool& whole) {
-    double worst = 0;
-    whole = !run.cases.empty() && run.failure.empty();
+// Whether every import ran with the right counts and within its memory target.
+bool MemoryHolds(const PairRun& run) {
+    bool holds = !run.cases.empty() && run.failure.empty();
     for (const MeasuredCase& m : run.cases) {
         if (!IsImport(m.kind)) continue;
-        whole = whole && m.problem.empty();
-        worst = std::max(worst, m.GrowthOverSource());
+        const double target = MemoryTarget(m, run);
+        holds = holds && m.problem.empty() && (target == 0 || m.GrowthOverSource() <= target);
     }
-    return worst;
+    return holds;
 }
 
 }  // namespace
@@ -137,8 +144,6 @@ void PrintNote(const std::string& note) { Line("  (%s)\n", note.c_str()); }
 void PrintTargets(const PairRun& run) {
     if (run.cases.empty()) return;
     const double ratio = Median(RoundRatios(run));
-    const double ticked = Median(RoundRates(run, CaseKind::ImportTicked));
-    const double unticked = RateOf(run, CaseKind::ImportUnticked, run.rows);
     Line("  targets:\n");
     Line("    ticked / direct per-row loop        %7.3f   (>= %.2f)  %s   median of the rounds: %s\n", ratio,
          kTickedFloorRatio, YesNo(ratio >= kTickedFloorRatio), Listed(RoundRatios(run)).c_str());
@@ -146,64 +151,64 @@ void PrintTargets(const PairRun& run) {
          Fixed(RateOf(run, CaseKind::ImportTicked), 0).c_str(),
          Fixed(RateOf(run, CaseKind::DirectEachCommitted), 0).c_str(),
          Ratio(RateOf(run, CaseKind::ImportTicked), RateOf(run, CaseKind::DirectEachCommitted)));
-    const double times = Ratio(unticked, ticked);
-    const double target = UntickedTarget(run.pair.destination);
-    if (target > 0)
-        Line("    unticked / ticked (median round)    %7.1fx  (>= %.0fx)    %s\n", times, target,
-             YesNo(times >= target));
-    else
-        Line("    unticked / ticked (median round)    %7.1fx  (no target for this destination)\n", times);
-    // The ticked rounds as one line: the worst of those that ran whole.
-    const MeasuredCase* worstTicked = nullptr;
-    for (const MeasuredCase& m : run.cases) {
-        if (m.kind != CaseKind::ImportTicked || !m.problem.empty()) continue;
-        if (!worstTicked || m.GrowthOverSource() > worstTicked->GrowthOverSource()) worstTicked = &m;
-    }
-    for (const MeasuredCase& m : run.cases) {
-        if (m.kind != CaseKind::ImportUnticked && &m != worstTicked) continue;
-        const std::string name =
-            &m == worstTicked ? "import ticked, worst round" : m.label + ", " + std::to_string(m.rows);
-        if (m.problem.empty())
-            Line("    memory: %-27s %7.2fx  (<= %.0fx)    %s   %s of %s source data\n", name.c_str(),
-                 m.GrowthOverSource(), kMemoryOverSource, YesNo(m.GrowthOverSource() <= kMemoryOverSource),
-                 Mebibytes(m.PeakGrowth()).c_str(), Mebibytes(m.sourceBytes).c_str());
-        else
-            Line("    memory: %-27s counts wrong  NO\n", name.c_str());
-    }
-    for (const MeasuredCase& m : run.cases)
-        if (m.kind == CaseKind::ImportTicked && !m.problem.empty())
-            Line("    %s: counts wrong  NO\n", m.label.c_str());
+    const double target = BulkTarget(run.pair.destination);
     for (const int64_t rows : {run.rows, run.bigRows}) {
         const double bulk = RateOf(run, CaseKind::Bulk, rows);
-        if (bulk > 0)
-            Line("    (unticked / bulk floor, %lld rows: %.3f)\n", static_cast<long long>(rows),
-                 Ratio(RateOf(run, CaseKind::ImportUnticked, rows), bulk));
+        if (bulk <= 0) continue;
+        const double over = Ratio(RateOf(run, CaseKind::ImportUnticked, rows), bulk);
+        Line("    unticked / bulk floor, %8lld rows %7.3f   (>= %.2f)  %s\n", static_cast<long long>(rows), over,
+             target, YesNo(over >= target));
     }
+    const double refused = RateOf(run, CaseKind::ImportUnticked, run.rows, true);
+    if (refused > 0 ||
+        std::any_of(run.cases.begin(), run.cases.end(), [](const MeasuredCase& m) { return m.refusing; })) {
+        const double over = Ratio(refused, RateOf(run, CaseKind::ImportUnticked, run.rows));
+        Line("    1%% refused / refusal-free unticked  %7.3f   (>= %.2f)  %s\n", over, kRefusedOverClean,
+             YesNo(refused > 0 && over >= kRefusedOverClean));
+    }
+    for (const MeasuredCase& m : run.cases) {
+        if (!IsImport(m.kind) || m.kind == CaseKind::ImportTicked) continue;
+        const std::string name = m.label + ", " + std::to_string(m.rows);
+        if (!m.problem.empty()) {
+            Line("    %s: counts wrong  NO\n", name.c_str());
+            continue;
+        }
+        const double limit = MemoryTarget(m, run);
+        Line("    memory: %-38s %7.2fx  %s   %s of %s source data\n", name.c_str(), m.GrowthOverSource(),
+             limit > 0 ? ("(<= " + Fixed(limit, 2) + "x)  " + YesNo(m.GrowthOverSource() <= limit)).c_str()
+                       : "(no target)",
+             Mebibytes(m.PeakGrowth()).c_str(), Mebibytes(m.sourceBytes).c_str());
+    }
+    for (const MeasuredCase& m : run.cases)
+        if (m.kind == CaseKind::ImportTicked && !m.problem.empty()) Line("    %s: counts wrong  NO\n", m.label.c_str());
 }
 
 void PrintSummary(const std::vector<PairRun>& runs, double seconds) {
-    Line("\n== summary (rows/s)\n  %-20s %8s %8s %6s %4s %9s %7s %4s %9s %9s %8s %4s\n", "pair", "direct", "ticked",
-         "ratio", "", "unticked", "x tick", "", "big unt.", "big bulk", "mem max", "");
+    Line("\n== summary (rows/s)\n  %-20s %8s %8s %6s %4s %9s %9s %6s %4s %9s %6s %4s %4s\n", "pair", "direct", "ticked",
+         "ratio", "", "big unt.", "big bulk", "ratio", "", "refused", "ratio", "", "mem");
     for (const PairRun& run : runs) {
         const double floor = Median(RoundRates(run, CaseKind::DirectEachCommitted));
         const double ticked = Median(RoundRates(run, CaseKind::ImportTicked));
-        const double unticked = RateOf(run, CaseKind::ImportUnticked, run.rows);
+        const double ratio = Median(RoundRatios(run));
         const double big = RateOf(run, CaseKind::ImportUnticked, run.bigRows);
         const double bigBulk = RateOf(run, CaseKind::Bulk, run.bigRows);
-        const double ratio = Median(RoundRatios(run));
-        const double times = Ratio(unticked, ticked);
-        const double target = UntickedTarget(run.pair.destination);
-        bool whole = false;
-        const double memory = WorstMemory(run, whole);
-        Line("  %-20s %8.0f %8.0f %6.3f %4s %9.0f %6.1fx %4s %9.0f %9s %7.2fx %4s\n", run.pair.name.c_str(), floor,
-             ticked, ratio, YesNo(ratio >= kTickedFloorRatio), unticked, times,
-             target > 0 ? YesNo(times >= target) : "-", big, bigBulk > 0 ? Fixed(bigBulk, 0).c_str() : "-", memory,
-             YesNo(whole && memory <= kMemoryOverSource));
+        const double bulkRatio = Ratio(big, bigBulk);
+        const double refused = RateOf(run, CaseKind::ImportUnticked, run.rows, true);
+        const double refusedRatio = Ratio(refused, RateOf(run, CaseKind::ImportUnticked, run.rows));
+        Line("  %-20s %8.0f %8.0f %6.3f %4s %9.0f %9s %6.3f %4s %9s %6.3f %4s %4s\n", run.pair.name.c_str(), floor,
+             ticked, ratio, YesNo(ratio >= kTickedFloorRatio), big, bigBulk > 0 ? Fixed(bigBulk, 0).c_str() : "-",
+             bulkRatio, bigBulk > 0 ? YesNo(bulkRatio >= BulkTarget(run.pair.destination)) : "-",
+             refused > 0 ? Fixed(refused, 0).c_str() : "-", refusedRatio,
+             refused > 0 ? YesNo(refusedRatio >= kRefusedOverClean) : "-", YesNo(MemoryHolds(run)));
     }
     Line("\ndirect, ticked = the median round's rows/s; ratio = the median of the rounds' ticked / direct "
          "(target >= %.2f);\n"
-         "x tick = unticked / ticked (target >= %.0fx into PostgreSQL, >= %.0fx into SQLite);\n"
-         "mem max = the largest peak RSS growth of an import over its source data (target <= %.0fx).\n"
+         "big unt. / big bulk = the unticked import over the bulk floor at the big row count (target >= %.1f into "
+         "PostgreSQL, >= %.1f elsewhere);\n"
+         "refused = the unticked import with 1%% of its rows refused, over the refusal-free one (target >= %.1f);\n"
+         "mem = every import within its memory target (%.0fx the source data + 16 MiB at the run's row count, "
+         "%.1fx at the memory run's).\n"
          "Whole run: %.1f minutes.\n",
-         kTickedFloorRatio, kUntickedOverTickedPg, kUntickedOverTickedSqlite, kMemoryOverSource, seconds / 60.0);
+         kTickedFloorRatio, kUntickedOverCopy, kUntickedOverBulk, kRefusedOverClean, kMemoryOverSourceSmall,
+         kMemoryOverSourceHuge, seconds / 60.0);
 }

@@ -19,3 +19,7 @@ struct ImportOutcome {
 // otherwise Execute(false), the run in one transaction.
 ImportOutcome ImportCopy(const BenchTarget& source, const std::string& sourceTable, const BenchTarget& destination,
                          const std::string& destinationTable, bool ticked);
+
+// Describes `sourceTable`, clones it under its own name into `destination`, describes
+// the new table and copies every column by Execute(false); the timing covers all of it.
+ImportOutcome CloneAndCopy(const BenchTarget& source, const std::string& sourceTable, const BenchTarget& destination);
