@@ -119,7 +119,10 @@ std::string TQdDataImporter::GetInsertSql(const TQdQuery& aQuery) const
 
 void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)
 {
+    // Emptied first, so that a run that fails before copying lists no earlier run's rows.
     droppedColumns_.clear();
+    errorRows_.Clear();
+    importedRows_.Clear();
     Validate();
     CollectDroppedColumns();
     RefuseWebServiceDestination();
@@ -131,8 +134,6 @@ void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)
     destinationSelect_ = GetLimitedSelect(destinationDbInfo_->DbType(), destinationDbInfo_->Schema(),
                                           destinationTable_->Tablename(), 1);
     OpenDestinationRow();
-    errorRows_.Clear();
-    importedRows_.Clear();
     BindSourceColumns();
 
     if (aApplyUpdatesForEachRow)
@@ -290,11 +291,11 @@ void TQdDataImporter::PostAndCommitRow()
         destinationDbInfo_->Commit();
         importedRows_.Add(GetInsertSql(*destinationQuery_));
     } catch (...) {
-        // Read while the query still holds the failed row's values.
-        const std::string row = GetInsertSql(*destinationQuery_);
+        // Read while the query still holds the failed row's values, and listed before the
+        // query is reopened: a connection that is gone fails that, and ends the run.
+        errorRows_.Add(GetInsertSql(*destinationQuery_));
         destinationDbInfo_->Rollback();
         OpenDestinationRow();
-        errorRows_.Add(row);
     }
 }
 

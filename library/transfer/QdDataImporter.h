@@ -35,7 +35,9 @@ using TQdImportProgressEvent = std::function<void(int32_t position, int32_t tota
 //
 // Execute(true) commits each row as it is posted. Execute(false) makes the run one
 // transaction with a savepoint per row, committed at its end; a run ended by an error
-// commits the rows it listed as imported before the error leaves it.
+// commits the rows it listed as imported before the error leaves it; when the
+// transaction itself is lost (its connection ended), its rows are listed as failed
+// after an "ERROR APPLY/COMMIT: " line giving the reason.
 //
 // Both descriptions and both table descriptions belong to the caller and must outlive
 // the importer's use of them. One importer may run many times (a multi-table copy sets

@@ -52,7 +52,11 @@ void TSQLConnector::Open() {
     std::optional<drivers::ServerKind> kind = drivers::KindFromConnectorType(ConnectorType);
     if (!kind) throw EDatabaseError("Unknown SQLDB connector type \"" + ConnectorType + "\"");
 
-    if (native_) Close(false);  // the server went away: keep the rows, replace the connection
+    if (native_) {
+        // the server went away: keep the rows, replace the connection
+        lostTransaction_.NoteReplaced(*native_);
+        Close(false);
+    }
     std::unique_ptr<drivers::Connection> connection = drivers::CreateConnection(*kind);
     connection->Open(BuildConnectParams());
     connection->SetAutoCommit(transaction_->Options.contains(stoUseImplicit));
@@ -60,11 +64,19 @@ void TSQLConnector::Open() {
 }
 
 void TSQLConnector::Close(bool force) {
+    if (force) lostTransaction_.Forget();
     // Statements prepared on the native connection must go before it does.
     dataSets_.ReleaseAll(force);
     if (!native_) return;
     std::unique_ptr<drivers::Connection> closing = std::move(native_);
     closing->Close();
+}
+
+// A connection the server has ended is let go, so that the next statement starts on a
+// new one with nothing lost behind it.
+void TSQLConnector::ForgetLostTransaction() {
+    lostTransaction_.Forget();
+    if (native_ && !native_->IsOpen()) Close(false);
 }
 
 drivers::Connection& TSQLConnector::Native() {

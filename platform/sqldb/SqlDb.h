@@ -7,6 +7,7 @@
 #include "data/StringList.h"
 #include "engine/DataSetLinks.h"
 #include "engine/DriverDataSet.h"
+#include "engine/LostTransaction.h"
 #include "engine/SameObject.h"
 
 // The engine shown to the user as "SQLDB": a connector chosen by its connector type
@@ -72,6 +73,11 @@ public:
     // transaction's Options ask for.
     drivers::Connection& Native();
 
+    // Raises when the transaction a commit would end was lost with the connection
+    // (engine::LostTransaction); a rollback gives the lost work up.
+    void CheckTransactionKept() const { lostTransaction_.CheckBeforeCommit(native_.get()); }
+    void ForgetLostTransaction();
+
     // The queries working on this connector, so that closing it releases what they
     // prepared on the native connection first.
     void AttachDataSet(TDriverDataSet& dataSet) { dataSets_.Add(dataSet); }
@@ -84,6 +90,7 @@ private:
     std::unique_ptr<TSQLTransaction> transaction_;
     std::unique_ptr<TSQLDBLibraryLoader> loader_;
     std::unique_ptr<drivers::Connection> native_;
+    engine::LostTransaction lostTransaction_;
 };
 
 // A query of the SQLDB engine. Rows are fetched whole on Open; inserted rows are cached

@@ -24,14 +24,21 @@ void TZConnection::Connect() {
     params.properties = engine::ParsePropertyLines(Properties);
     params.libraryPath = LibraryLocation;
 
-    if (native_) CloseNative(false);  // the server went away: keep the rows, replace the connection
+    if (native_) {
+        // the server went away: keep the rows, replace the connection
+        lostTransaction_.NoteReplaced(*native_);
+        CloseNative(false);
+    }
     std::unique_ptr<drivers::Connection> connection = drivers::CreateConnection(*kind);
     connection->Open(params);
     connection->SetAutoCommit(autoCommit_);
     native_ = std::move(connection);
 }
 
-void TZConnection::Disconnect() { CloseNative(true); }
+void TZConnection::Disconnect() {
+    lostTransaction_.Forget();
+    CloseNative(true);
+}
 
 void TZConnection::CloseNative(bool closeDataSets) {
     // Statements prepared on the native connection must go before it does.
@@ -56,11 +63,17 @@ drivers::Connection& TZConnection::Native() {
     return *native_;
 }
 
+// A transaction whose connection the server ended has lost its work: committing it
+// fails, and a rollback gives it up and lets the ended connection go.
 void TZConnection::Commit() {
-    if (Connected() && !autoCommit_) native_->Commit();
+    if (autoCommit_) return;
+    lostTransaction_.CheckBeforeCommit(native_.get());
+    if (Connected()) native_->Commit();
 }
 
 void TZConnection::Rollback() {
+    lostTransaction_.Forget();
+    if (native_ && !native_->IsOpen()) CloseNative(false);
     if (Connected() && !autoCommit_) native_->Rollback();
 }
 

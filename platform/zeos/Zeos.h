@@ -6,6 +6,7 @@
 #include "data/StringList.h"
 #include "engine/DataSetLinks.h"
 #include "engine/DriverDataSet.h"
+#include "engine/LostTransaction.h"
 #include "engine/SameObject.h"
 
 // The engine shown to the user as "Zeos": a connection chosen by its protocol name,
@@ -53,6 +54,7 @@ private:
     TDataSetLinks dataSets_;
     bool autoCommit_ = true;
     std::unique_ptr<drivers::Connection> native_;
+    engine::LostTransaction lostTransaction_;
 };
 
 class TZQuery : public TDriverDataSet {

@@ -10,9 +10,11 @@
 
 #include "ImportRun.h"
 #include "QdDbType.h"
+#include "QdQuery.h"
 #include "ServerDescriptions.h"
 #include "SqliteTestDatabase.h"
 #include "TestServers.h"
+#include "data/Field.h"
 
 namespace {
 
@@ -262,6 +264,83 @@ TEST(ServerCopySource, ReadsTheTableOfTheChosenSchema)
         EXPECT_THAT(ReadRows(destinationFile.Describe(), "SELECT place FROM stock"), ElementsAre(c.expected));
     }
 }
+
+class ServerCopyLostConnection : public ::testing::TestWithParam<ServerRun> {};
+
+// The id the server knows `connection` by, as its administrator would end it.
+std::string ServerConnectionId(TQdDbConnectionInfo& connection)
+{
+    TQdQuery query(connection);
+    query.Open(connection.DbType() == dtPostgreSql ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()");
+    std::string id = query.Fields(0).AsString();
+    query.Close();
+    connection.Commit();
+    return id;
+}
+
+// The server ends the destination's connection in the middle of the copy (from another
+// connection, as an administrator or a failing network would): afterwards the lists
+// hold exactly what the destination holds. Committing each row, the rows before the
+// loss stay; in one transaction they went with it and are listed as not imported,
+// after a line that gives the reason.
+TEST_P(ServerCopyLostConnection, ListsHoldWhatTheDestinationHoldsAfterTheConnectionIsLost)
+{
+    const TQdDatabaseType kind = GetParam().kind;
+    const std::string table = "lost_" + std::string(GetParam().engine == deSqlDB ? "sqldb" : "zeos") +
+                              (GetParam().applyEachRow ? "_each" : "_once");
+    RunSql(kind, {"CREATE TABLE " + table + " (id INTEGER NOT NULL PRIMARY KEY)"});
+    SqliteTestDatabase sourceFile;
+    sourceFile.Run({"CREATE TABLE src (id INTEGER)",
+                    "INSERT INTO src WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
+                    " SELECT x FROM n"});
+    const auto source = sourceFile.Describe();
+    const auto destination = Describe(kind, GetParam().engine);
+    destination->Open();
+    const std::string connectionId = ServerConnectionId(*destination);
+
+    ImportRun run(*source, "src", *destination, table);
+    run.Map("id", "id");
+    run.Importer().SetOnProgress([&](int32_t position, int32_t) {
+        if (position == 1000)
+            RunSql(kind, {kind == dtPostgreSql ? "SELECT pg_terminate_backend(" + connectionId + ", 10000)"
+                                               : "KILL CONNECTION " + connectionId});
+    });
+    std::string failure;
+    try {
+        run.Importer().Execute(GetParam().applyEachRow);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+
+    std::vector<std::string> committed;
+    for (const std::string& id : ReadRows(Describe(kind), "SELECT id FROM " + table + " ORDER BY id"))
+        committed.push_back("INSERT INTO " + table + "(id) VALUES ('" + id + "')");
+    EXPECT_EQ(run.ImportedRows(), committed);
+    for (const std::string& row : run.ErrorRows())
+        EXPECT_THAT(committed, testing::Not(testing::Contains(row)));
+    if (GetParam().applyEachRow) {
+        EXPECT_GE(committed.size(), 999u);
+        EXPECT_FALSE(run.ErrorRows().empty());
+    } else {
+        EXPECT_THAT(committed, IsEmpty());
+        EXPECT_THAT(failure, testing::Not(IsEmpty()));
+        ASSERT_GE(run.ErrorRows().size(), 1000u);
+        EXPECT_THAT(run.ErrorRows()[0], StartsWith("ERROR APPLY/COMMIT: "));
+        for (const char* id : {"1", "768", "1000"})
+            EXPECT_THAT(run.ErrorRows(), testing::Contains("INSERT INTO " + table + "(id) VALUES ('" + id + "')"));
+    }
+}
+
+const ServerRun kLostConnectionRuns[] = {
+    {"PostgresSqlDbEachRow", dtPostgreSql, deSqlDB, true},
+    {"PostgresSqlDbOneTransaction", dtPostgreSql, deSqlDB, false},
+    {"PostgresZeosOneTransaction", dtPostgreSql, deZeos, false},
+    {"MariaDbSqlDbEachRow", dtMySql, deSqlDB, true},
+    {"MariaDbSqlDbOneTransaction", dtMySql, deSqlDB, false},
+    {"MariaDbZeosOneTransaction", dtMySql, deZeos, false},
+};
+INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyLostConnection, ::testing::ValuesIn(kLostConnectionRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class ServerCopyCommit : public ::testing::TestWithParam<TQdDatabaseEngineType> {};
 

@@ -262,6 +262,19 @@ TEST_F(SqliteCopy, OneImporterCopiesTableAfterTableWithListsOfTheLastRunOnly)
     EXPECT_EQ(run.ImportedRows().size(), 1u);
     EXPECT_EQ(run.ErrorRows().size(), 1u);
 
+    // A run that fails before it copies a row lists none, never the previous table's.
+    run.SourceTable().SetTablename("missing");
+    EXPECT_ANY_THROW(run.Importer().Execute(true));
+    EXPECT_THAT(run.ImportedRows(), IsEmpty());
+    EXPECT_THAT(run.ErrorRows(), IsEmpty());
+    run.SourceTable().SetTablename("a");
+    run.Importer().Execute(false);
+    EXPECT_EQ(run.ErrorRows().size(), 2u);
+    run.Importer().ClearMappings();
+    EXPECT_THROW(run.Importer().Execute(true), EDatabaseError);
+    EXPECT_THAT(run.ImportedRows(), IsEmpty());
+    EXPECT_THAT(run.ErrorRows(), IsEmpty());
+
     run.SourceTable().SetTablename("b");
     run.DestinationTable().SetTablename("b");
     run.Importer().ClearMappings();
