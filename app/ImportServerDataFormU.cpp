@@ -17,6 +17,7 @@
 #include "Dialogs.h"
 #include "Guard.h"
 #include "MainImages.h"
+#include "PacedRepaint.h"
 #include "QdCatalog.h"
 #include "QdDbConnectionInfo.h"
 #include "QdTableInfo.h"
@@ -26,6 +27,10 @@
 #include "ui_ImportServerDataFormU.h"
 
 namespace {
+
+// Five repaints a second keep a run's progress moving for the eye; each one costs the
+// copy about a millisecond.
+constexpr int kRowProgressRepaintMs = 200;
 
 const char kAboutText[] =
     "Tabulon is an app (extracted feature from Vornik) to import data from one server to another server";
@@ -70,6 +75,7 @@ TImportServerDataForm::TImportServerDataForm(QWidget* parent)
     ui->btnCancel->setIcon(CancelButtonImage());
     for (QComboBox* box : {ui->cmbDestObjects, ui->cmbSourceTable, ui->cmbSourceSchemas, ui->cmbSourceColumns})
         DropDownWhileTyping(box);
+    rowProgress_.reset(new TPacedRepaint({ui->pbProgress, ui->lblProgress}, kRowProgressRepaintMs));
 
     ConnectHandlers();
     FormCreate();

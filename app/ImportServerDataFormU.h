@@ -12,6 +12,7 @@ class QListWidget;
 class QShowEvent;
 class QsciLexer;
 class TKorvexTabSheet;
+class TPacedRepaint;
 class TQdDbConnectionInfo;
 class TQdTableInfo;
 class TQdTableInfos;
@@ -128,4 +129,6 @@ private:
         QString text;
     };
     std::vector<TBoxChoice> editorTimeChoices_;
+    // The rows' progress bar and label, repainted at a person's pace during a run.
+    std::unique_ptr<TPacedRepaint> rowProgress_;
 };

@@ -18,6 +18,7 @@
 #include "Dialogs.h"
 #include "EditTextFormU.h"
 #include "ImportServerDataFormU.h"
+#include "PacedRepaint.h"
 #include "QdCatalog.h"
 #include "QdDataImporter.h"
 #include "QdDatabaseCloner.h"
@@ -36,6 +37,7 @@ public:
         form_.setEnabled(false);
     }
     ~TRunScope() {
+        form_.rowProgress_->Resume();
         form_.setEnabled(true);
         form_.running_ = false;
     }
@@ -172,9 +174,11 @@ QStringList TImportServerDataForm::RunOrder(const QStringList& tables) {
 }
 
 void TImportServerDataForm::ImportProgress(int32_t position, int32_t total) {
-    ui->pbProgress->setMaximum(total);
-    ui->pbProgress->setValue(position);
-    ui->lblProgress->setText(QStringLiteral("Progress %1/%2").arg(position).arg(total));
+    rowProgress_->Change([&] {
+        ui->pbProgress->setMaximum(total);
+        ui->pbProgress->setValue(position);
+        ui->lblProgress->setText(QStringLiteral("Progress %1/%2").arg(position).arg(total));
+    });
     QCoreApplication::processEvents();
 }
 
