@@ -26,4 +26,14 @@ class DriverContract : public ::testing::TestWithParam<Kind> {};
 
 inline std::string KindName(const ::testing::TestParamInfo<Kind>& info) { return info.param.name; }
 
+using Rows = std::vector<std::vector<TVariant>>;
+
+// Every row a statement's result still holds, read to its end.
+inline Rows AllRows(drivers::Result& result) {
+    Rows rows;
+    std::vector<TVariant> row;
+    while (result.Next(row)) rows.push_back(row);
+    return rows;
+}
+
 }  // namespace drivercontract

@@ -9,14 +9,6 @@ const std::vector<std::string> kAwkwardNames = {
     "O'Brien", "two '' quotes", "back\\slash", "back\\' quote", "x'; DELETE FROM contract_names; --", "Ünïcödé ✓", "",
 };
 
-using Rows = std::vector<std::vector<TVariant>>;
-
-Rows AllRows(drivers::Result& result) {
-    Rows rows;
-    std::vector<TVariant> row;
-    while (result.Next(row)) rows.push_back(row);
-    return rows;
-}
 
 // Each mode the kind's sessions may be in, the default first, on a connection of its own.
 std::vector<std::unique_ptr<drivers::Connection>> ConnectionsInEveryMode(const Kind& kind) {

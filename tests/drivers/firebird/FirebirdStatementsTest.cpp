@@ -1,20 +1,15 @@
 // Statements that return one row without a cursor, and transaction control as SQL text.
 #include <gtest/gtest.h>
 
+#include "../contract/DriverContract.h"
 #include "FirebirdTestDatabase.h"
 #include "VariantPrinter.h"
 
 namespace {
 
 using firebirdtest::Access;
-using Rows = std::vector<std::vector<TVariant>>;
-
-Rows AllRows(drivers::Result& result) {
-    Rows rows;
-    std::vector<TVariant> row;
-    while (result.Next(row)) rows.push_back(row);
-    return rows;
-}
+using drivercontract::AllRows;
+using drivercontract::Rows;
 
 TEST(FirebirdStatements, ReturningAndProceduresGiveTheirRowOnlyWhenThereIsOne) {
     auto connection = firebirdtest::OpenNewDatabase(Access::Embedded, "returning");
