@@ -54,6 +54,20 @@ size_t SkipBlockComment(const std::string& sql, size_t at, bool nested) {
     return std::string::npos;
 }
 
+namespace {
+
+size_t SkipStandardComment(const std::string& sql, size_t at, bool nested) {
+    if (sql.compare(at, 2, "--") == 0) return SkipLine(sql, at);
+    if (sql.compare(at, 2, "/*") == 0) return SkipBlockComment(sql, at, nested);
+    return at;
+}
+
+}  // namespace
+
+size_t SkipStandardComment(const std::string& sql, size_t at) { return SkipStandardComment(sql, at, false); }
+
+size_t SkipStandardCommentNested(const std::string& sql, size_t at) { return SkipStandardComment(sql, at, true); }
+
 bool SqlScanner::Next(SqlToken& token) {
     while (at_ < sql_.size() && !unclosed_) {
         const size_t start = at_;

@@ -45,6 +45,11 @@ size_t SkipLine(const std::string& sql, size_t at);
 // Past the "*/" that closes the block comment "/*" at `at`; with `nested`, inner "/*"
 // open comments of their own. npos when never closed.
 size_t SkipBlockComment(const std::string& sql, size_t at, bool nested);
+// The comments of standard SQL: past a "--" line or a "/* */" block at `at`, or `at`
+// itself when none starts there. The Nested form lets inner "/*" open comments of their
+// own, as PostgreSQL and T-SQL read them.
+size_t SkipStandardComment(const std::string& sql, size_t at);
+size_t SkipStandardCommentNested(const std::string& sql, size_t at);
 
 // One piece of a statement text: a bare word, a quoted text (its first character tells
 // a string from a name), or any other single character.

@@ -11,12 +11,6 @@ struct Token {
     int depth;  // parentheses open around the token
 };
 
-size_t SkipComment(const std::string& sql, size_t at) {
-    if (sql.compare(at, 2, "--") == 0) return drivers::SkipLine(sql, at);
-    if (sql.compare(at, 2, "/*") == 0) return drivers::SkipBlockComment(sql, at, false);
-    return at;
-}
-
 size_t SkipQuotedText(const std::string& sql, size_t at) {
     switch (sql[at]) {
         case '\'':
@@ -59,7 +53,7 @@ bool JoinsMore(const std::string& sql, const Token& token) {
 
 }  // namespace
 
-const drivers::SqlDialect kAnySqlDialect{SkipComment, SkipQuotedText, IsWordChar, textscan::kDoubleQuotes,
+const drivers::SqlDialect kAnySqlDialect{drivers::SkipStandardComment, SkipQuotedText, IsWordChar, textscan::kDoubleQuotes,
                                          "DEFAULT VALUES"};
 
 std::string SingleTableOfSelect(const std::string& sql, const drivers::SqlDialect& dialect) {

@@ -28,12 +28,6 @@ const std::string& CheckedSavepointName(const std::string& name) {
     return name;
 }
 
-size_t SkipComment(const std::string& sql, size_t at) {
-    if (sql.compare(at, 2, "--") == 0) return SkipLine(sql, at);
-    if (sql.compare(at, 2, "/*") == 0) return SkipBlockComment(sql, at, true);  // T-SQL block comments nest
-    return at;
-}
-
 size_t SkipQuotedText(const std::string& sql, size_t at) {
     switch (sql[at]) {
         case '\'':
@@ -43,7 +37,7 @@ size_t SkipQuotedText(const std::string& sql, size_t at) {
     }
 }
 
-const SqlDialect kTransactSql{SkipComment, SkipQuotedText, IsIdentifierChar, textscan::kBrackets, "DEFAULT VALUES"};
+const SqlDialect kTransactSql{SkipStandardCommentNested, SkipQuotedText, IsIdentifierChar, textscan::kBrackets, "DEFAULT VALUES"};
 
 // "@P<n>" with n from 1 and at most six digits: a marker; 0 for any other word.
 int MarkerNumber(std::string_view word) {

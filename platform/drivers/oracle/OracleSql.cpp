@@ -28,12 +28,6 @@ const std::string& CheckedSavepointName(const std::string& name) {
     return name;
 }
 
-size_t SkipComment(const std::string& sql, size_t at) {
-    if (sql.compare(at, 2, "--") == 0) return SkipLine(sql, at);
-    if (sql.compare(at, 2, "/*") == 0) return SkipBlockComment(sql, at, false);
-    return at;
-}
-
 char ClosingQuoteOf(char open) {
     switch (open) {
         case '[': return ']';
@@ -58,7 +52,7 @@ size_t SkipQuotedText(const std::string& sql, size_t at) {
     return at;
 }
 
-const SqlDialect kOracle{SkipComment, SkipQuotedText, IsIdentifierChar, textscan::kDoubleQuotes, nullptr};
+const SqlDialect kOracle{SkipStandardComment, SkipQuotedText, IsIdentifierChar, textscan::kDoubleQuotes, nullptr};
 
 // The first words of a statement, upper case, comments skipped.
 std::vector<std::string> LeadingWords(const std::string& sql, size_t count) {

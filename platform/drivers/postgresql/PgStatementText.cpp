@@ -16,12 +16,6 @@ std::string DollarTag(const std::string& sql, size_t at) {
     return i < sql.size() && sql[i] == '$' ? sql.substr(at, i - at + 1) : std::string();
 }
 
-size_t SkipComment(const std::string& sql, size_t at) {
-    if (sql.compare(at, 2, "--") == 0) return SkipLine(sql, at);
-    if (sql.compare(at, 2, "/*") == 0) return SkipBlockComment(sql, at, true);  // block comments nest
-    return at;
-}
-
 // The scanner asks only where a word could start, so a "$" here is never inside a name.
 size_t SkipQuotedText(const std::string& sql, size_t at) {
     const char c = sql[at];
@@ -40,7 +34,7 @@ size_t SkipQuotedText(const std::string& sql, size_t at) {
     return at;
 }
 
-const SqlDialect kPostgreSql{SkipComment, SkipQuotedText, IsCommonWordChar, textscan::kDoubleQuotes, "DEFAULT VALUES"};
+const SqlDialect kPostgreSql{SkipStandardCommentNested, SkipQuotedText, IsCommonWordChar, textscan::kDoubleQuotes, "DEFAULT VALUES"};
 
 }  // namespace
 

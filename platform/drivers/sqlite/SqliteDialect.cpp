@@ -4,12 +4,6 @@ namespace drivers::sqlite {
 
 namespace {
 
-size_t SkipComment(const std::string& sql, size_t at) {
-    if (sql.compare(at, 2, "--") == 0) return SkipLine(sql, at);
-    if (sql.compare(at, 2, "/*") == 0) return SkipBlockComment(sql, at, false);
-    return at;
-}
-
 // Names may stand in brackets, double quotes or backquotes.
 size_t SkipQuotedText(const std::string& sql, size_t at) {
     switch (sql[at]) {
@@ -22,7 +16,7 @@ size_t SkipQuotedText(const std::string& sql, size_t at) {
 }
 
 // Its brackets end at the first "]", doubled or not: such a name goes in double quotes.
-const SqlDialect kSqlite{SkipComment,         SkipQuotedText,   IsCommonWordChar,
+const SqlDialect kSqlite{SkipStandardComment, SkipQuotedText, IsCommonWordChar,
                          textscan::kBrackets, "DEFAULT VALUES", &textscan::kDoubleQuotes};
 
 }  // namespace
