@@ -10,8 +10,6 @@
 #include "QdMssqlMetadata.h"
 #include "ScriptedServer.h"
 #include "data/Errors.h"
-#include "sqldb/SqlDb.h"
-#include "zeos/Zeos.h"
 
 namespace {
 
@@ -401,15 +399,12 @@ TEST_P(MssqlReader, ARecordedColumnMissingFromTheResultFailsTheOperation)
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, MssqlReader, ::testing::Values(deSqlDB, deZeos));
 
-TEST(MssqlReaderKind, TheReaderMakesItsDescriptionASqlServerOneAndTheFactoryPicksIt)
+TEST(MssqlReaderKind, MakingTheReaderSendsNothingAndTheCatalogueFunctionsReachTheServer)
 {
     scripted::ScriptedServer server(drivers::ServerKind::MsSql);
     TQdDbConnectionInfo info(true);
     info.SetDbType(dtOracle);
     TQdMssqlMetadata reader(info);
-    EXPECT_EQ(info.DbType(), dtMsSql);
-    EXPECT_EQ(info.SqlConnection()->ConnectorType, "MSSQLServer");
-    EXPECT_EQ(info.ZeosConnection()->Protocol, "mssql");
     EXPECT_EQ(server.Logins().size(), 0u) << "making a reader sends nothing";
 
     info.SetSchema("dbo");

@@ -10,8 +10,6 @@
 #include "QdOracleMetadata.h"
 #include "ScriptedServer.h"
 #include "data/Errors.h"
-#include "sqldb/SqlDb.h"
-#include "zeos/Zeos.h"
 
 namespace {
 
@@ -304,15 +302,12 @@ TEST_P(OracleReader, FailuresReachTheCallerUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, OracleReader, ::testing::Values(deSqlDB, deZeos));
 
-TEST(OracleReaderKind, TheReaderMakesItsDescriptionAnOracleOneAndTheFactoryPicksIt)
+TEST(OracleReaderKind, MakingTheReaderSendsNothingAndTheCatalogueFunctionsReachTheServer)
 {
     scripted::ScriptedServer server(drivers::ServerKind::Oracle);
     TQdDbConnectionInfo info(true);
     info.SetDbType(dtMsSql);
     TQdOracleMetadata reader(info);
-    EXPECT_EQ(info.DbType(), dtOracle);
-    EXPECT_EQ(info.SqlConnection()->ConnectorType, "Oracle");
-    EXPECT_EQ(info.ZeosConnection()->Protocol, "oracle");
     EXPECT_TRUE(server.Logins().empty()) << "making a reader sends nothing";
 
     info.SetSchema("HR");

@@ -14,8 +14,6 @@
 #include "QdCatalog.h"
 #include "QdMySqlMetadata.h"
 #include "ServerDescriptions.h"
-#include "sqldb/SqlDb.h"
-#include "zeos/Zeos.h"
 
 namespace {
 
@@ -256,18 +254,6 @@ TEST_P(MySqlReader, CatalogNamesThatCannotBeReadAreAFailureNotAnEmptyServer)
     std::string failure;
     EXPECT_TRUE(GetCatalogNames(*info, &failure)->IsEmpty());
     EXPECT_NE(failure, "");
-}
-
-TEST(MySqlMetadataFactory, MakesThisReaderWhichTakesTheDescriptionToItsKind)
-{
-    auto info = testsupport::DescribeServer(dtMySql, testsupport::MariaDb(), "db");
-    EXPECT_NE(dynamic_cast<TQdMySqlMetadata*>(CreateMetadataReader(*info).get()), nullptr);
-
-    info->SetDbType(dtSQLite);
-    TQdMySqlMetadata reader(*info);
-    EXPECT_EQ(info->DbType(), dtMySql);
-    EXPECT_EQ(info->SqlConnection()->ConnectorType, GetSqlDbConnectorType(dtMySql));
-    EXPECT_EQ(info->ZeosConnection()->Protocol, GetZeosProtocol(dtMySql));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MySqlReader, ::testing::ValuesIn(testsupport::kEngineCases),

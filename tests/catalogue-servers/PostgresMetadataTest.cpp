@@ -12,8 +12,6 @@
 #include "QdCatalog.h"
 #include "QdPostgresMetadata.h"
 #include "ServerDescriptions.h"
-#include "sqldb/SqlDb.h"
-#include "zeos/Zeos.h"
 
 namespace {
 
@@ -280,18 +278,6 @@ TEST_P(PostgresReader, CatalogNamesThatCannotBeReadAreAFailureNotAnEmptyServer)
     std::string failure;
     EXPECT_TRUE(GetCatalogNames(*info, &failure)->IsEmpty());
     EXPECT_NE(failure, "");
-}
-
-TEST(PostgresMetadataFactory, MakesThisReaderWhichTakesTheDescriptionToItsKind)
-{
-    auto info = testsupport::DescribeServer(dtPostgreSql, testsupport::PostgreSql(), "db");
-    EXPECT_NE(dynamic_cast<TQdPostgresMetadata*>(CreateMetadataReader(*info).get()), nullptr);
-
-    info->SetDbType(dtSQLite);
-    TQdPostgresMetadata reader(*info);
-    EXPECT_EQ(info->DbType(), dtPostgreSql);
-    EXPECT_EQ(info->SqlConnection()->ConnectorType, GetSqlDbConnectorType(dtPostgreSql));
-    EXPECT_EQ(info->ZeosConnection()->Protocol, GetZeosProtocol(dtPostgreSql));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresReader, ::testing::ValuesIn(testsupport::kEngineCases),

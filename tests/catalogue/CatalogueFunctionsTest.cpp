@@ -7,9 +7,18 @@
 #include <vector>
 
 #include "QdDbType.h"
+#include "QdFirebirdMetadata.h"
+#include "QdMssqlMetadata.h"
+#include "QdMySqlMetadata.h"
+#include "QdOracleMetadata.h"
+#include "QdPostgresMetadata.h"
+#include "QdSqliteMetadata.h"
+#include "QdWebserviceMetadata.h"
 #include "SqliteTestDatabase.h"
 #include "data/Errors.h"
 #include "data/Field.h"
+#include "sqldb/SqlDb.h"
+#include "zeos/Zeos.h"
 
 namespace {
 
@@ -137,6 +146,49 @@ TEST(DatabaseExistsStatement, NamesTheDatabaseInsideASafeLiteral)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DatabaseExistsStatement(c.kind, name), c.statement) << c.kind;
+}
+
+// One kind's reader: how to make it directly, and whether a reader is one.
+struct KindReader {
+    TQdDatabaseType kind;
+    std::unique_ptr<TQdDbMetadata> (*make)(TQdDbConnectionInfo&);
+    bool (*isOwn)(const TQdDbMetadata*);
+    // Whether the kind is reached through the engines' connections, which the reader
+    // then sets up for it (the web service is reached over HTTP instead).
+    bool throughEngines = true;
+};
+
+template <typename Reader>
+KindReader ReaderOf(TQdDatabaseType kind, bool throughEngines = true)
+{
+    return {kind, [](TQdDbConnectionInfo& info) -> std::unique_ptr<TQdDbMetadata> { return std::make_unique<Reader>(info); },
+            [](const TQdDbMetadata* reader) { return dynamic_cast<const Reader*>(reader) != nullptr; }, throughEngines};
+}
+
+TEST(MetadataReaderFactory, GivesEveryKindItsOwnReaderWhichTakesTheDescriptionToItsKind)
+{
+    const std::vector<KindReader> readers = {
+        ReaderOf<TQdMssqlMetadata>(dtMsSql),         ReaderOf<TQdOracleMetadata>(dtOracle),
+        ReaderOf<TQdMySqlMetadata>(dtMySql),         ReaderOf<TQdSqliteMetadata>(dtSQLite),
+        ReaderOf<TQdFirebirdMetadata>(dtFirebirdd),  ReaderOf<TQdPostgresMetadata>(dtPostgreSql),
+        ReaderOf<TQdClientWebService>(dtWebService, false),
+    };
+    for (const KindReader& r : readers) {
+        TQdDbConnectionInfo info(true);
+        info.SetDbType(r.kind);
+        EXPECT_TRUE(r.isOwn(CreateMetadataReader(info).get())) << r.kind;
+
+        TQdDbConnectionInfo other(true);
+        other.SetDbType(r.kind == dtSQLite ? dtMsSql : dtSQLite);
+        const auto reader = r.make(other);
+        EXPECT_EQ(other.DbType(), r.kind);
+        if (r.throughEngines) {
+            EXPECT_EQ(other.SqlConnection()->ConnectorType, GetSqlDbConnectorType(r.kind)) << r.kind;
+            EXPECT_EQ(other.ZeosConnection()->Protocol, GetZeosProtocol(r.kind)) << r.kind;
+        }
+        EXPECT_FALSE(other.SqlConnection()->Connected()) << r.kind << ": making a reader connects nothing";
+        EXPECT_FALSE(other.ZeosConnection()->Connected()) << r.kind;
+    }
 }
 
 TEST(MetadataReaderFactory, RefusesAnUnknownKindByName)

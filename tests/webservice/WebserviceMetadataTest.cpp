@@ -128,11 +128,4 @@ TEST_F(WebServiceReader, AnswersWhatTheServiceCannotTellWithoutAsking)
     EXPECT_TRUE(service_.Requests().empty());
 }
 
-TEST_F(WebServiceReader, IsTheFactorysReaderForTheWebServiceKind)
-{
-    info_.SetDbType(dtWebService);
-    const std::unique_ptr<TQdDbMetadata> reader = CreateMetadataReader(info_);
-    EXPECT_NE(dynamic_cast<TQdClientWebService*>(reader.get()), nullptr);
-}
-
 }  // namespace

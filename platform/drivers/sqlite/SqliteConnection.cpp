@@ -133,13 +133,8 @@ std::unique_ptr<Result> SqliteConnection::Execute(const std::string& sql, const 
     Session& session = Live();
     const Api& api = session.api();
     rowsAffected_ = 0;
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    int rc = api.prepare_v2(session.db(), sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
-    if (rc != SQLITE_OK) throw MakeError(api, session.db(), rc);
-    if (!raw) throw DriverError("No statement to run");
-    Statement statement(session_, raw);
-    if (!OnlyBlanks(tail, sql.c_str() + sql.size())) throw DriverError("Only one statement can take parameters");
+    Statement statement = PrepareOne(sql);
+    sqlite3_stmt* raw = statement.get();
     CheckParameterCount(statement, params.size());
     std::vector<std::string> texts;
     for (size_t i = 0; i < params.size(); ++i) BindParameter(statement, static_cast<int>(i) + 1, params[i], true, texts);
@@ -152,6 +147,10 @@ std::unique_ptr<Result> SqliteConnection::Execute(const std::string& sql, const 
 }
 
 std::unique_ptr<PreparedStatement> SqliteConnection::Prepare(const std::string& sql) {
+    return std::make_unique<SqlitePrepared>(PrepareOne(sql));
+}
+
+Statement SqliteConnection::PrepareOne(const std::string& sql) {
     Session& session = Live();
     const Api& api = session.api();
     sqlite3_stmt* raw = nullptr;
@@ -161,7 +160,7 @@ std::unique_ptr<PreparedStatement> SqliteConnection::Prepare(const std::string& 
     if (!raw) throw DriverError("No statement to prepare");
     Statement statement(session_, raw);
     if (!OnlyBlanks(tail, sql.c_str() + sql.size())) throw DriverError("Only one statement can be prepared at a time");
-    return std::make_unique<SqlitePrepared>(std::move(statement));
+    return statement;
 }
 
 }  // namespace drivers::sqlite

@@ -43,6 +43,8 @@ protected:
 
 private:
     Session& Live() const;
+    // The one statement of `sql`, prepared; raises when it holds none or several.
+    Statement PrepareOne(const std::string& sql);
     // Outside a transaction there is nothing to end.
     void EndTransaction(const char* sql);
 
