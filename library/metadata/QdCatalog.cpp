@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "QdCatalogFields.h"
 #include "QdDbConnectionInfo.h"
 #include "QdQuery.h"
 #include "QdServerKind.h"
@@ -99,13 +100,12 @@ void RecoverAfterDroppedFailure(TQdDbConnectionInfo& info)
         info.Rollback();
 }
 
-std::string DatabaseExistsStatement(TQdDatabaseType kind, const std::string& databaseName)
+std::string DatabaseExistsStatement(TQdDatabaseType kind, const std::string& nameMarker)
 {
     const TQdServerKind::Databases& databases = ServerKindOf(kind).databases;
     if (databases.exists != TQdDatabaseTest::Statement)
         return {};
-    return std::string(databases.existsBefore) + QuoteSqlLiteral(kind, databaseName) +
-           std::string(databases.existsAfter);
+    return std::string(databases.existsBefore) + nameMarker + std::string(databases.existsAfter);
 }
 
 bool DatabaseExists(TQdDbConnectionInfo& info, const std::string& databaseName)
@@ -120,8 +120,10 @@ bool DatabaseExists(TQdDbConnectionInfo& info, const std::string& databaseName)
         throw EDatabaseError("Cannot tell whether a database exists on a server of unknown kind " +
                              std::to_string(static_cast<int>(kind)));
     }
-    TQdQuery query(info);
-    query.Open(DatabaseExistsStatement(kind, databaseName));
+    // Bound, the name reaches the server unchanged whatever its quotes and backslashes,
+    // also where the session reads backslashes literally.
+    catalogfields::BoundQuery asked(info, {databaseName});
+    const TQdQuery& query = asked.Open(DatabaseExistsStatement(kind, asked[0]));
     return !query.Eof() && !query.Fields(0).IsNull() && query.Fields(0).AsFloat() > 0;
 }
 

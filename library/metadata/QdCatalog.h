@@ -38,9 +38,9 @@ std::unique_ptr<TStringList> GetTextColumnNames(TQdDbConnectionInfo& info, const
 // can be attached; False for the web service; otherwise the server answers.
 bool DatabaseExists(TQdDbConnectionInfo& info, const std::string& databaseName);
 
-// The statement by which DatabaseExists asks a server of `kind` about `databaseName`,
-// the name written safely inside its string literal; empty for a kind that needs none.
-std::string DatabaseExistsStatement(TQdDatabaseType kind, const std::string& databaseName);
+// The statement by which DatabaseExists asks a server of `kind` about a database whose
+// name is bound to the parameter that `nameMarker` writes; empty for a kind that needs none.
+std::string DatabaseExistsStatement(TQdDatabaseType kind, const std::string& nameMarker);
 
 // The reader operations, with the description's Schema wherever a schema is taken.
 std::unique_ptr<TStringList> GetSchemas(TQdDbConnectionInfo& info);                                   // sorted

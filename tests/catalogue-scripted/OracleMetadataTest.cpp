@@ -271,14 +271,13 @@ TEST_P(OracleReader, CatalogNamesAreNoneWithoutAskingTheServer)
 TEST_P(OracleReader, DatabaseExistsSendsAStatementOracleAccepts)
 {
     // Oracle refuses a plain statement that ends in ";" (ORA-00911).
-    const auto sql = [](const std::string& name) {
-        return "SELECT COUNT(*) FROM V$DATABASE WHERE NAME = '" + name + "'";
-    };
-    server_.Answer(sql("XE''PDB"), TypedRows({{"COUNT(*)", ftFMTBcd}}, {{Number("1")}}));
-    server_.Answer(sql("OTHER"), TypedRows({{"COUNT(*)", ftFMTBcd}}, {{Number("0")}}));
+    const std::string sql = "SELECT COUNT(*) FROM V$DATABASE WHERE NAME = :1";
+    server_.Answer(sql, {"XE'PDB"}, TypedRows({{"COUNT(*)", ftFMTBcd}}, {{Number("1")}}));
+    server_.Answer(sql, {"OTHER"}, TypedRows({{"COUNT(*)", ftFMTBcd}}, {{Number("0")}}));
     EXPECT_TRUE(DatabaseExists(info_, "XE'PDB"));
     EXPECT_FALSE(DatabaseExists(info_, "OTHER"));
-    EXPECT_EQ(server_.TakeStatements(), (Strings{sql("XE''PDB"), sql("OTHER")}));
+    EXPECT_EQ(server_.TakeStatements(), (Strings{sql, sql}));
+    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{"XE'PDB"}, {"OTHER"}}));
 }
 
 TEST_P(OracleReader, FailuresReachTheCallerUnchanged)

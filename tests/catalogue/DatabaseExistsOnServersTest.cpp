@@ -45,4 +45,17 @@ TEST(DatabaseExistsOnMariaDb, MatchesTheNameExactly)
     EXPECT_FALSE(DatabaseExists(*info, "x\\' OR 1=1 OR '"));
 }
 
+TEST(DatabaseExistsOnMariaDb, FindsANameWithQuotesAndBackslashesInEitherEscapingMode)
+{
+    const auto info = Describe(dtMySql, testsupport::MariaDb(), testsupport::NewMariaDbDatabase("exists"));
+    const std::string awkward = "o'b\\x";
+    ExecuteSql("CREATE DATABASE IF NOT EXISTS `o'b\\x`", *info);
+    for (const char* mode : {"", "NO_BACKSLASH_ESCAPES"}) {
+        ExecuteSql(std::string("SET SESSION sql_mode = '") + mode + "'", *info);
+        EXPECT_TRUE(DatabaseExists(*info, awkward)) << mode;
+        EXPECT_FALSE(DatabaseExists(*info, "o'b\\\\x")) << mode;
+    }
+    ExecuteSql("DROP DATABASE `o'b\\x`", *info);
+}
+
 }  // namespace
