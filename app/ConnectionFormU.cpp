@@ -17,6 +17,7 @@
 #include "QdDbConnectionInfo.h"
 #include "QdDbConnectionInfos.h"
 #include "QdHttp.h"
+#include "QdServerKind.h"
 #include "QdStringUtils.h"
 #include "data/Errors.h"
 #include "data/StringList.h"
@@ -132,9 +133,9 @@ int TConnectionForm::ShowModalFor(TQdDbConnectionInfo& info) {
 }
 
 QPixmap TConnectionForm::GetTypeImage(const TQdDbConnectionInfo& info) const {
-    const int kind = info.DbType();
-    if (kind < dtMsSql || kind > dtPostgreSql) return {};
-    return FTypeImages[kind];
+    // A web service is no server kind of its own: its side shows no picture.
+    if (!IsKnownKind(info.DbType()) || ServerKindOf(info.DbType()).connection.throughWebService) return {};
+    return FTypeImages[info.DbType()];
 }
 
 void TConnectionForm::InfoToControls() {
@@ -147,7 +148,7 @@ void TConnectionForm::InfoToControls() {
     ui->txtPassword->setText(Text(FDbInfo->Password()));
     ui->txtPort->setValue(FDbInfo->Port());
     ui->txtWebServiceURL->setText(Text(FDbInfo->WebServiceURL()));
-    ui->txtWebServiceURL->setEnabled(FDbInfo->DbType() == dtWebService);
+    ui->txtWebServiceURL->setEnabled(ServerKindOf(FDbInfo->DbType()).connection.throughWebService);
 }
 
 void TConnectionForm::ControlsToInfo() {
@@ -157,7 +158,7 @@ void TConnectionForm::ControlsToInfo() {
     FDbInfo->SetServer(Text(ui->cmbServerName->currentText()));
     FDbInfo->SetPort(ui->txtPort->value());
     FDbInfo->SetDatabase(Text(ui->cmbDatabase->currentText()));
-    if (kind == dtWebService) {
+    if (ServerKindOf(kind).connection.throughWebService) {
         // "WebService" is the kind's default schema: marked as one, it goes when the
         // description later changes to another kind.
         FDbInfo->SetSchema({});
@@ -171,7 +172,8 @@ void TConnectionForm::ControlsToInfo() {
 
 void TConnectionForm::ConnectAndAccept() {
     if (FDbInfo == nullptr) return;
-    const bool webService = ui->cmbDatabaseType->currentIndex() == dtWebService;
+    const auto kind = static_cast<TQdDatabaseType>(ui->cmbDatabaseType->currentIndex());
+    const bool webService = ServerKindOf(kind).connection.throughWebService;
     CloseWith(webService ? LogInToWebService() : ConnectToServer());
 }
 
@@ -198,7 +200,9 @@ TConnectionForm::TModalResult TConnectionForm::ConnectToServer() {
     if (FDbInfo->Connected()) FDbInfo->Close();
     ControlsToInfo();
     try {
-        if (FDbInfo->DbType() != dtOracle) {
+        // The list serves only to offer creating a missing database: a kind on which none
+        // can be created is not asked for it.
+        if (ServerKindOf(FDbInfo->DbType()).databases.creation != TQdDatabaseCreation::None) {
             const std::string typed = Text(ui->cmbDatabase->currentText());
             std::string listingFailure;
             const std::unique_ptr<TStringList> names = GetCatalogNames(*FDbInfo, &listingFailure);
@@ -235,7 +239,7 @@ void TConnectionForm::OfferToCreateDatabase(const std::vector<std::string>& list
         // The creation reaches the server through a database that exists.
         FDbInfo->SetDatabase(listedNames.empty() ? typed : listedNames.front());
         TQdDatabaseCloner(*FDbInfo, typed).CreateDatabase();
-    } else if (FDbInfo->DbType() == dtSQLite) {
+    } else if (ServerKindOf(FDbInfo->DbType()).connection.databaseIsLocalFile) {
         // Opening would either fail or, with another client, create the file after all.
         throw EDatabaseError("The SQLite database file \"" + typed + "\" does not exist");
     }
@@ -259,8 +263,9 @@ void TConnectionForm::cmbDatabaseTypeChange() {
     ui->cmbDbEngine->setEnabled(true);
     ui->cmbDbEngine->setCurrentIndex(deSqlDB);
     const auto kind = static_cast<TQdDatabaseType>(ui->cmbDatabaseType->currentIndex());
-    ui->lblWebServiceURL->setEnabled(kind == dtWebService);
-    ui->txtWebServiceURL->setEnabled(kind == dtWebService);
+    const bool webService = ServerKindOf(kind).connection.throughWebService;
+    ui->lblWebServiceURL->setEnabled(webService);
+    ui->txtWebServiceURL->setEnabled(webService);
     ui->lblPort->setEnabled(true);
     ui->txtPort->setEnabled(true);
 

@@ -20,6 +20,7 @@
 #include "PacedRepaint.h"
 #include "QdCatalog.h"
 #include "QdDbConnectionInfo.h"
+#include "QdServerKind.h"
 #include "QdTableInfo.h"
 #include "Startup.h"
 #include "StringListText.h"
@@ -49,6 +50,17 @@ void FillUnselected(QComboBox* box, const QStringList& entries) {
     box->clear();
     box->addItems(entries);
     box->setCurrentIndex(-1);
+}
+
+// The schema a source starts in where its kind names one (a fixed name, or the user's
+// where schemas are users); elsewhere the list's first entry is taken.
+std::string SchemaTheKindNames(const TQdDbConnectionInfo& info) {
+    const TQdServerKind::Connection& kind = ServerKindOf(info.DbType()).connection;
+    switch (kind.defaultSchema) {
+        case TQdDefaultSchema::Fixed: return std::string(kind.fixedSchema);
+        case TQdDefaultSchema::UserName: return info.Username();
+        default: return {};
+    }
 }
 
 QString SideSummary(const char* side, const TQdDbConnectionInfo& info) {
@@ -228,20 +240,8 @@ void TImportServerDataForm::FillSourceSchemas() {
     QComboBox* box = ui->cmbSourceSchemas;
     box->clear();
     box->addItems(ToQStringList(*GetSchemas(*FSourceDbInfo)));
-    int index = 0;
-    switch (FSourceDbInfo->DbType()) {
-        case dtMsSql:
-            index = box->findText("dbo", Qt::MatchFixedString);
-            break;
-        case dtOracle:
-            index = box->findText(ToQString(FSourceDbInfo->Username()), Qt::MatchFixedString);
-            break;
-        case dtPostgreSql:
-            index = box->findText("public", Qt::MatchFixedString);
-            break;
-        default:
-            break;
-    }
+    const std::string named = SchemaTheKindNames(*FSourceDbInfo);
+    int index = named.empty() ? 0 : box->findText(ToQString(named), Qt::MatchFixedString);
     if (index < 0) index = 0;
     box->setCurrentIndex(box->count() > 0 ? index : -1);
     FSourceDbInfo->SetSchema(box->currentText().toStdString());

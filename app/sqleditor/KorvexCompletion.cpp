@@ -5,6 +5,7 @@
 
 #include "CompletionPopup.h"
 #include "KorvexCtrls.h"
+#include "QdServerKind.h"
 #include "QdStringUtils.h"
 
 namespace {
@@ -68,8 +69,8 @@ bool TKorvexPageControl::CollectItems(Listing listing) {
         items.reserve(static_cast<size_t>(tableNames_.Count() + funcWords_.Count()));
         for (const std::string& table : tableNames_) {
             std::string name = table;
-            if (opening && HasBlank(table) && DbType() == dtMsSql) name = "[" + table + "]";
-            if (opening && HasBlank(table) && DbType() == dtOracle) name = "\"" + table + "\"";
+            if (opening && HasBlank(table) && ServerKindOf(DbType()).editor.completionQuotesNamesWithBlanks)
+                name = QuoteIdentifier(DbType(), table);
             items.push_back(std::move(name));
             itemKinds_.Add(kTable);
         }

@@ -14,6 +14,7 @@
 #include "KorvexCtrls.h"
 #include "QdDbConnectionInfo.h"
 #include "QdQuery.h"
+#include "QdServerKind.h"
 #include "SqlEditor.h"
 #include "SqlExecThread.h"
 #include "SqlStatementText.h"
@@ -50,7 +51,7 @@ TKorvexTabSheet::TKorvexTabSheet(TKorvexPageControl& pageControl)
     : pageControl_(&pageControl), number_(std::to_string(pageControl.count())) {
     TQdDbConnectionInfo& shared = pageControl.DbInfo();
     dbType_ = shared.DbType();
-    if (dbType_ == dtSQLite) {
+    if (ServerKindOf(dbType_).editor.tabsShareConnection) {
         // An SQLite file is best opened once: the tab works on the page control's own
         // description, and StatementRunsOn keeps others off it while a statement runs.
         dbInfo_ = &shared;
@@ -158,7 +159,7 @@ bool TKorvexTabSheet::IsExecuting() const { return execThread_ != nullptr && !ex
 
 std::string TKorvexTabSheet::TextToRun() const {
     std::string sql = editor_->HasSelection() ? editor_->SelectedText() : editor_->Text();
-    if (dbType_ == dtOracle) sql = sqltext::WithoutOracleStatementEnds(sql);
+    if (ServerKindOf(dbType_).editor.dropsStatementEnds) sql = sqltext::WithoutOracleStatementEnds(sql);
     return sql;
 }
 

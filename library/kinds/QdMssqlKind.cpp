@@ -50,4 +50,5 @@ extern const TQdServerKind kQdMssqlKind = {
                   .existsBefore = "if DB_ID(",
                   .existsAfter = ") IS NOT NULL BEGIN SELECT 1 END ELSE BEGIN SELECT 0 END;",
                   .creation = TQdDatabaseCreation::Statement},
+    .editor = {.completionQuotesNamesWithBlanks = true},
 };

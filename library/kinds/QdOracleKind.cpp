@@ -50,4 +50,5 @@ extern const TQdServerKind kQdOracleKind = {
     // Oracle refuses a closing ";".
     .databases = {.exists = TQdDatabaseTest::Statement,
                   .existsBefore = "SELECT COUNT(*) FROM V$DATABASE WHERE NAME = "},
+    .editor = {.completionQuotesNamesWithBlanks = true, .dropsStatementEnds = true},
 };

@@ -197,6 +197,18 @@ struct TQdServerKind {
         // Reaches the new database by connecting to it anew, not by USE.
         bool reconnectsToNew = false;
     } databases = {};
+
+    // How the SQL editor treats the kind.
+    struct Editor {
+        // A table name holding a blank is offered by the completion as QuoteIdentifier
+        // writes it, so that the statement it lands in reads it whole.
+        bool completionQuotesNamesWithBlanks = false;
+        // The client refuses the ";" that ends a statement: a statement goes without it,
+        // as Oracle takes it (PL/SQL blocks keep theirs).
+        bool dropsStatementEnds = false;
+        // Every tab works on the one shared description: a database file is best opened once.
+        bool tabsShareConnection = false;
+    } editor = {};
 };
 
 // `name` between `quotes`, its closing mark doubled inside, as `kind` reads it back

@@ -45,4 +45,5 @@ extern const TQdServerKind kQdSqliteKind = {
             .guid = "text",
         },
     .databases = {.exists = TQdDatabaseTest::LocalFile, .creation = TQdDatabaseCreation::EmptyFile},
+    .editor = {.tabsShareConnection = true},
 };
