@@ -77,22 +77,26 @@ void CreateTable(const BenchTarget& target, int rows) {
 
 // The importer alone, on connected descriptions, building the source model in the run as
 // the window does (the window loaded the destination's model when its table was chosen).
+// Its time ends, as the window's run does, once the importer and the source model are
+// gone: releasing a run's rows and statements is part of the run.
 LoopTiming ImporterOnce(TQdDbConnectionInfo& source, TQdDbConnectionInfo& destination, bool applyEachRow) {
     TQdTableInfos destinations(nullptr, &destination);
     TQdTableInfo& destinationTable = destinations.AddTable(destination.Schema(), kTable, false);
     const Stopwatch stopwatch;
-    TQdTableInfos sources(nullptr, &source);
-    TQdTableInfo& sourceTable = sources.AddTable(source.Schema(), kTable, false);
-    TQdDataImporter importer(&source, &destination, "");
-    importer.SetSourceTable(&sourceTable);
-    importer.SetDestinationTable(&destinationTable);
-    for (const char* column : kColumns) {
-        auto map = std::make_unique<TQdFieldMap>();
-        map->SourceField = map->DestinationField = column;
-        importer.AddMapping(std::move(map));
+    {
+        TQdTableInfos sources(nullptr, &source);
+        TQdTableInfo& sourceTable = sources.AddTable(source.Schema(), kTable, false);
+        TQdDataImporter importer(&source, &destination, "");
+        importer.SetSourceTable(&sourceTable);
+        importer.SetDestinationTable(&destinationTable);
+        for (const char* column : kColumns) {
+            auto map = std::make_unique<TQdFieldMap>();
+            map->SourceField = map->DestinationField = column;
+            importer.AddMapping(std::move(map));
+        }
+        importer.Execute(applyEachRow);
+        if (!importer.ErrorRows().IsEmpty()) throw std::runtime_error("the importer's run had errors");
     }
-    importer.Execute(applyEachRow);
-    if (!importer.ErrorRows().IsEmpty()) throw std::runtime_error("the importer's run had errors");
     return stopwatch.Elapsed();
 }
 
