@@ -367,6 +367,15 @@ void TQdQuery::SetPacketRecords(int count)
         sqlQuery_->PacketRecords = count;
 }
 
+void TQdQuery::SetUniDirectional(bool on)
+{
+    for (TDriverDataSet* dataset : {static_cast<TDriverDataSet*>(sqlQuery_.get()),
+                                    static_cast<TDriverDataSet*>(zeosQuery_.get())}) {
+        dataset->Close();
+        dataset->SetUniDirectional(on);
+    }
+}
+
 bool TQdQuery::Eof() const
 {
     const TDataSet* dataset = GetDataset();

@@ -77,6 +77,11 @@ public:
     // engine deNone. Set a statement with SetStatementText, not SetText.
     TStringList* SQL();
     void SetPacketRecords(int count);
+    // Forward-only reading on both server engines, whose datasets it closes (the engine
+    // datasets' SetUniDirectional): each row is fetched as Next reaches it and the one
+    // passed is dropped, so RecordCount counts only the rows read so far. The buffer and
+    // web-service datasets hold their rows whole, and keep them.
+    void SetUniDirectional(bool on);
 
     // The active dataset: the web-service dataset for that kind, otherwise the one of
     // the description's engine; null for deNone.

@@ -1,10 +1,14 @@
 #include "QdDataImporter.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "QdDatabaseTypes.h"
 #include "QdDbConnectionInfo.h"
 #include "QdImportTransaction.h"
 #include "QdQuery.h"
 #include "QdServerKind.h"
+#include "QdSourceRows.h"
 #include "QdStringUtils.h"
 #include "QdTableInfo.h"
 #include "data/DataSet.h"
@@ -130,6 +134,12 @@ void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)
         sourceDbInfo_->Open();
     if (!destinationDbInfo_->Connected())
         destinationDbInfo_->Open();
+    // However the run ends, the source rows it did not read are let go, and the source
+    // connection serves other statements again.
+    struct CloseSource {
+        TQdQuery& query;
+        ~CloseSource() { query.Close(); }
+    } closeSource{*sourceQuery_};
     OpenSourceRows();
     destinationSelect_ = GetLimitedSelect(destinationDbInfo_->DbType(), destinationDbInfo_->Schema(),
                                           destinationTable_->Tablename(), 1);
@@ -178,7 +188,7 @@ void TQdDataImporter::OpenSourceRows()
         FetchWebServiceRows();
         return;
     }
-    sourceQuery_->Open(SourceSelect());
+    sourceRowCount_ = OpenRowsToCopy(*sourceQuery_, *sourceDbInfo_, SourceSelect());
     if (!HasOpenDataset(*sourceQuery_))
         throw EDatabaseError("The source connection has no access engine to read rows with");
 }
@@ -198,6 +208,7 @@ void TQdDataImporter::FetchWebServiceRows()
         throw EDatabaseError("The rows of the web-service source were not fetched, so they cannot be copied");
     // A statement that is no SELECT is answered with a message object: copying it would
     // fill the destination with the mappings' constants.
+    sourceRowCount_ = sourceQuery_->RecordCount();
     for (const auto& map : mappings_)
         if (sourceQuery_->FindField(map->SourceField))
             return;
@@ -237,17 +248,19 @@ void TQdDataImporter::BindDestinationColumns()
     destinationBound_ = true;
 }
 
+// The source is walked forward once; a row that arrived after it was counted still
+// comes, and raises the total it is reported against.
 void TQdDataImporter::CopyRows(const std::function<void()>& postRow)
 {
-    const int total = sourceQuery_->RecordCount();
+    const int32_t total = static_cast<int32_t>(std::min<int64_t>(sourceRowCount_, INT32_MAX));
     const int step = ProgressStep(total);
-    for (int row = 1; row <= total; ++row) {
-        sourceQuery_->SetRecNo(row);
+    for (int32_t row = 1; !sourceQuery_->Eof(); ++row) {
         destinationQuery_->Insert();
         FillDestinationRow();
         if (onProgress_ && row % step == 0)
-            onProgress_(sourceQuery_->RecNo(), sourceQuery_->RecordCount());
+            onProgress_(row, std::max(total, row));
         postRow();
+        NextRowToCopy(*sourceQuery_);
     }
 }
 

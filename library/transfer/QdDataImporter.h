@@ -145,6 +145,7 @@ private:
     std::unique_ptr<TQdQuery> destinationQuery_;
     std::string sourceSql_;
 
+    int64_t sourceRowCount_ = 0;  // for the progress
     std::string destinationSelect_;
     std::vector<ColumnBinding> bindings_;
     bool destinationBound_ = false;

@@ -41,6 +41,22 @@ void TDataSet::Open() {
     }
     state_ = TDataSetState::dsBrowse;
     ResetCursor();
+    if (!uniDirectional_) return;
+    try {
+        FetchFirstRow();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TDataSet::SetUniDirectional(bool on) {
+    if (Active()) throw EDatabaseError("Cannot change the reading direction of an open dataset");
+    uniDirectional_ = on;
+}
+
+void TDataSet::CheckBiDirectional() const {
+    if (uniDirectional_) throw EDatabaseError("Operation not allowed on a unidirectional dataset");
 }
 
 void TDataSet::Close() {
@@ -60,7 +76,8 @@ void TDataSet::Refresh() {
     int recNo = RecNo();
     Close();
     Open();
-    if (recNo > 0 && !IsEmpty()) SetRecNo(recNo);
+    // a forward-only dataset starts again from its first row
+    if (recNo > 0 && !IsEmpty() && !IsUniDirectional()) SetRecNo(recNo);
 }
 
 TField& TDataSet::Fields(int index) const {
@@ -92,12 +109,13 @@ TField& TDataSet::FieldByName(const std::string& name) const {
 
 // ---- cursor ----
 
-int TDataSet::RecordCount() const { return static_cast<int>(records_.Count()); }
+int TDataSet::RecordCount() const { return uniDirectional_ ? rowsRead_ : static_cast<int>(records_.Count()); }
 
-int TDataSet::RecNo() const { return current_ + 1; }
+int TDataSet::RecNo() const { return uniDirectional_ ? rowsRead_ : current_ + 1; }
 
 void TDataSet::ResetCursor() {
     forgettable_ = -1;
+    rowsRead_ = 0;
     current_ = records_.IsEmpty() ? -1 : 0;
     bof_ = true;
     eof_ = records_.IsEmpty();
@@ -105,6 +123,7 @@ void TDataSet::ResetCursor() {
 
 void TDataSet::SetRecNo(int recNo) {
     CheckActive();
+    CheckBiDirectional();
     CheckBrowseMode();
     forgettable_ = -1;
     if (records_.IsEmpty()) return;
@@ -117,12 +136,15 @@ bool TDataSet::Bof() const { return bof_; }
 
 void TDataSet::First() {
     CheckActive();
+    if (uniDirectional_ && rowsRead_ <= 1) return;
+    CheckBiDirectional();
     CheckBrowseMode();
     ResetCursor();
 }
 
 void TDataSet::Last() {
     CheckActive();
+    CheckBiDirectional();
     CheckBrowseMode();
     forgettable_ = -1;
     current_ = RecordCount() - 1;
@@ -132,6 +154,7 @@ void TDataSet::Last() {
 
 void TDataSet::Next() {
     CheckActive();
+    if (uniDirectional_) return FetchNextRow();
     CheckBrowseMode();
     forgettable_ = -1;
     if (current_ + 1 < RecordCount()) {
@@ -144,6 +167,7 @@ void TDataSet::Next() {
 
 void TDataSet::Prior() {
     CheckActive();
+    CheckBiDirectional();
     CheckBrowseMode();
     forgettable_ = -1;
     if (current_ > 0) {
@@ -182,8 +206,30 @@ void TDataSet::StartChange(TDataSetState state, int insertAt) {
     state_ = state;
 }
 
+// ---- forward-only ----
+
+void TDataSet::FetchFirstRow() {
+    if (!DoFetchRow(decoded_)) return;
+    rowsRead_ = 1;
+    current_ = 0;
+    eof_ = false;
+}
+
+// The row passed goes: its buffers take the next one after that.
+void TDataSet::FetchNextRow() {
+    if (eof_) return;
+    if (!DoFetchRow(fetched_)) {
+        eof_ = true;
+        return;
+    }
+    decoded_.swap(fetched_);
+    ++rowsRead_;
+    bof_ = false;
+}
+
 void TDataSet::Insert() {
     CheckActive();
+    CheckBiDirectional();
     CheckBrowseMode();
     ForgetPostedInsert();
     StartChange(TDataSetState::dsInsert, std::max(current_, 0));
@@ -191,6 +237,7 @@ void TDataSet::Insert() {
 
 void TDataSet::Append() {
     CheckActive();
+    CheckBiDirectional();
     CheckBrowseMode();
     ForgetPostedInsert();
     StartChange(TDataSetState::dsInsert, RecordCount());
@@ -198,6 +245,7 @@ void TDataSet::Append() {
 
 void TDataSet::Edit() {
     CheckActive();
+    CheckBiDirectional();
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
     if (records_.IsEmpty()) {
         Append();
@@ -243,6 +291,7 @@ void TDataSet::CheckBrowseMode() {
 
 void TDataSet::Delete() {
     CheckActive();
+    CheckBiDirectional();
     // Deleting a record not yet posted only drops it; an edit is dropped with its record.
     if (state_ == TDataSetState::dsInsert) {
         Cancel();
@@ -276,12 +325,14 @@ const TVariant& TDataSet::CurrentValue(int fieldIndex) const {
 }
 
 void TDataSet::ReadRecord(int index, std::vector<TVariant>& values) const {
+    CheckBiDirectional();
     if (index < 0 || index >= RecordCount())
         throw EListError("Record index (" + std::to_string(index) + ") out of bounds");
     packedrecord::Unpack(records_[static_cast<size_t>(index)], values);
 }
 
 const std::vector<TVariant>& TDataSet::CurrentRecord() const {
+    if (uniDirectional_) return decoded_;
     if (decodedAt_ != current_) {
         packedrecord::Unpack(records_[static_cast<size_t>(current_)], decoded_);
         decodedAt_ = current_;

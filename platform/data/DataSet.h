@@ -16,6 +16,13 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 // rows when it opens), so RecordCount is exact and RecNo can be set to any record. The
 // records are kept packed and the current one is decoded when its values are read.
 // Subclasses fill it in DoOpen and receive row changes in the Do... hooks.
+//
+// A subclass that can fetch its rows as they are read may offer a forward-only mode
+// instead (SetUniDirectional): Open then holds the first row only, and Next fetches the
+// next one in place of the row passed, so a reader of any number of rows holds one of
+// them. RecordCount and RecNo are then the number of rows read so far; moving anywhere
+// but forward (Prior, Last, SetRecNo, First once past the first row), reading other
+// records (ReadRecord) and changing rows raise EDatabaseError.
 class TDataSet {
 public:
     using Event = std::function<void(TDataSet&)>;
@@ -53,6 +60,7 @@ public:
     void Prior();
     void Last();
     bool IsEmpty() const { return RecordCount() == 0; }
+    bool IsUniDirectional() const { return uniDirectional_; }
 
     // Row changes. Insert starts a new record (placed before the current one); Post
     // stores it and calls AfterPost; Cancel drops it. Moving to another record, or
@@ -89,6 +97,13 @@ protected:
     virtual void DoPostInsert(const std::vector<TVariant>& record) {}
     virtual void DoPostEdit(int recordIndex, const std::vector<TVariant>& record) {}
     virtual void DoDelete(int recordIndex) {}
+    // Forward-only: the next row's values into `row`, one per field in its storage form;
+    // false after the last row. May raise: the dataset then stays on the row before.
+    virtual bool DoFetchRow(std::vector<TVariant>& row) { return false; }
+
+    // Forward-only reading, for a subclass whose DoOpen defines the fields and leaves the
+    // rows to DoFetchRow. Raises EDatabaseError while the dataset is open.
+    void SetUniDirectional(bool on);
 
     // Replaces the fields (and drops the records, which belonged to the old ones).
     void SetFieldDefs(const std::vector<TFieldDef>& defs);
@@ -121,6 +136,10 @@ private:
     void StartChange(TDataSetState state, int insertAt);
     void ForgetPostedInsert();
     void ResetCursor();
+    // Forward-only: Open's first row, and Next's.
+    void FetchFirstRow();
+    void FetchNextRow();
+    void CheckBiDirectional() const;
     const std::vector<TVariant>& CurrentRecord() const;
 
     std::string name_;
@@ -147,4 +166,9 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     int controlsDisabled_ = 0;
+    // Forward-only: the current row is `decoded_` (current_ is 0 while there is one), the
+    // next is fetched into `fetched_`, and `rowsRead_` counts the rows so far.
+    bool uniDirectional_ = false;
+    std::vector<TVariant> fetched_;
+    int rowsRead_ = 0;
 };

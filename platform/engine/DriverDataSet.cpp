@@ -7,7 +7,7 @@
 void TDriverDataSet::ReleaseNative(bool closeDataSet) {
     insertStatement_.reset();
     insertFields_.clear();
-    if (closeDataSet) Close();
+    if (closeDataSet || unreadRows_) Close();
 }
 
 void TDriverDataSet::DoOpen() {
@@ -31,16 +31,19 @@ void TDriverDataSet::DoOpen() {
     }
     SetFieldDefs(defs);
 
-    for (;;) {
+    if (IsUniDirectional()) {
+        unreadRows_ = std::move(result);
+    } else {
         std::vector<TVariant> row;
-        row.reserve(defs.size());
-        if (!result->Next(row)) break;
-        AppendRecord(std::move(row));
+        while (result->Next(row)) AppendRecord(row);
     }
     targetTable_ = engine::SingleTableOfSelect(sql, NativeConnection().Dialect());
 }
 
+bool TDriverDataSet::DoFetchRow(std::vector<TVariant>& row) { return unreadRows_ && unreadRows_->Next(row); }
+
 void TDriverDataSet::DoClose() {
+    unreadRows_.reset();
     cachedInserts_.clear();
     spareInsert_ = RowInsert{};
     insertStatement_.reset();

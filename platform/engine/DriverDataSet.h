@@ -10,7 +10,8 @@
 #include "drivers/Driver.h"
 
 // A dataset whose rows come from one statement run on a native connection. Opening
-// runs the statement and fetches every row. When the statement is a SELECT of one
+// runs the statement and fetches every row; forward-only, it fetches each row as the
+// reader moves to it (SetUniDirectional), so the rows pass through one at a time. When the statement is a SELECT of one
 // table, new rows can be inserted: each posted row becomes one INSERT of the fields
 // that were given a value (so the table's defaults and identities fill the rest), sent
 // through a prepared statement that is reused for every following row with the same
@@ -21,6 +22,10 @@ public:
 
     // The table new rows go to, as the SELECT names it; empty when rows cannot be inserted.
     const std::string& TargetTable() const { return targetTable_; }
+
+    // While closed. The rows stay on the native connection until they are read, so a
+    // forward-only dataset is closed with it (ReleaseNative), never left at a false end.
+    using TDataSet::SetUniDirectional;
 
     // A dataset that only feeds new rows to its table (a copy's destination) need not
     // keep them: with `keep` off, a posted row stays only until the next row is inserted.
@@ -45,7 +50,8 @@ public:
     std::string ParameterMarker(int index) { return NativeConnection().ParameterMarker(index); }
 
     // The native connection is about to close: drops everything prepared on it, and with
-    // `closeDataSet` closes the dataset as well (its unsent rows are dropped).
+    // `closeDataSet` closes the dataset as well (its unsent rows are dropped), as it does
+    // a forward-only dataset in any case.
     void ReleaseNative(bool closeDataSet);
 
 protected:
@@ -73,6 +79,7 @@ protected:
     void DoPostInsert(const std::vector<TVariant>& record) override;
     void DoPostEdit(int recordIndex, const std::vector<TVariant>& record) override;
     void DoDelete(int recordIndex) override;
+    bool DoFetchRow(std::vector<TVariant>& row) override;
 
 private:
     struct RowInsert {
@@ -97,6 +104,7 @@ private:
     void CommitNative();
 
     std::string targetTable_;
+    std::unique_ptr<drivers::Result> unreadRows_;  // forward-only, while open
     std::vector<TVariant> paramValues_;
     bool cachedUpdates_ = false;
     bool batchesInserts_ = false;

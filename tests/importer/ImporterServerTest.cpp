@@ -342,6 +342,70 @@ const ServerRun kLostConnectionRuns[] = {
 INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyLostConnection, ::testing::ValuesIn(kLostConnectionRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class ServerCopySourceWindow : public ::testing::TestWithParam<ServerRun> {};
+
+// The source rows pass through as the copy reads them: a hundred rows into a copy of
+// far more rows than the connection can buffer, the source server is still sending
+// them. (Read whole, its statement would be over before the first row is copied.)
+TEST_P(ServerCopySourceWindow, TheSourceServerIsStillSendingWhileTheFirstRowsAreCopied)
+{
+    const TQdDatabaseType kind = GetParam().kind;
+    const std::string sql =
+        kind == dtPostgreSql
+            ? "SELECT g AS id, repeat('x', 500) AS payload FROM generate_series(1, 200000) g"
+            : "SELECT seq AS id, REPEAT('x', 500) AS payload FROM seq_1_to_200000";
+    const std::string activity = kind == dtPostgreSql ? "SELECT state FROM pg_stat_activity WHERE pid = "
+                                                      : "SELECT COMMAND FROM information_schema.PROCESSLIST WHERE ID = ";
+    const std::string sending = kind == dtPostgreSql ? "active" : "Query";
+    const auto source = Describe(kind, GetParam().engine);
+    source->Open();
+    const std::string connectionId = ServerConnectionId(*source);
+    SqliteTestDatabase destinationFile;
+    destinationFile.Run({"CREATE TABLE dst (id INTEGER, payload TEXT)"});
+    const auto destination = destinationFile.Describe();
+
+    ImportRun run(*source, "dst", *destination, "dst", sql);
+    run.MapSame({"id", "payload"});
+    struct Stop {};
+    run.Importer().SetOnProgress([&](int32_t position, int32_t total) {
+        EXPECT_EQ(total, 200000);
+        EXPECT_THAT(ReadRows(Describe(kind), activity + connectionId), ElementsAre(sending)) << "at row " << position;
+        throw Stop{};
+    });
+    EXPECT_THROW(run.Importer().Execute(GetParam().applyEachRow), Stop);
+    EXPECT_EQ(run.ImportedRows().size(), ReadRows(destinationFile.Describe(), "SELECT id FROM dst").size());
+}
+
+const ServerRun kSourceWindowRuns[] = {
+    {"PostgresSqlDbEachRow", dtPostgreSql, deSqlDB, true},
+    {"PostgresZeosOneTransaction", dtPostgreSql, deZeos, false},
+    {"MariaDbSqlDbOneTransaction", dtMySql, deSqlDB, false},
+    {"MariaDbZeosEachRow", dtMySql, deZeos, true},
+};
+INSTANTIATE_TEST_SUITE_P(Servers, ServerCopySourceWindow, ::testing::ValuesIn(kSourceWindowRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A statement the server cannot count inside a FROM clause is read whole instead; on
+// PostgreSQL the failed count must not take the source's transaction down with it.
+TEST(ServerCopySource, AStatementTheServerCannotCountIsCopiedAllTheSame)
+{
+    for (TQdDatabaseEngineType engine : {deSqlDB, deZeos}) {
+        SCOPED_TRACE(engine == deSqlDB ? "SqlDb" : "Zeos");
+        const auto source = Describe(dtPostgreSql, engine);
+        SqliteTestDatabase destinationFile;
+        destinationFile.Run({"CREATE TABLE dst (standard_conforming_strings TEXT)"});
+        const auto destination = destinationFile.Describe();
+        ImportRun run(*source, "dst", *destination, "dst", "SHOW standard_conforming_strings");
+        run.MapSame({"standard_conforming_strings"});
+        std::vector<int32_t> totals;
+        run.Importer().SetOnProgress([&](int32_t, int32_t total) { totals.push_back(total); });
+        run.Importer().Execute(false);
+        EXPECT_THAT(totals, ElementsAre(1));
+        EXPECT_THAT(run.ErrorRows(), IsEmpty());
+        EXPECT_THAT(ReadRows(destinationFile.Describe(), "SELECT * FROM dst"), ElementsAre("on"));
+    }
+}
+
 class ServerCopyCommit : public ::testing::TestWithParam<TQdDatabaseEngineType> {};
 
 // A constraint checked only at COMMIT: committing each row refuses only the row that

@@ -142,6 +142,31 @@ TEST_F(SqliteCopy, ReportsProgressAtAStepThatGrowsWithTheRowCountBeforeEachPost)
     }
 }
 
+// Whatever the source statement, the progress knows the number of its rows: the server
+// counts them first, and a statement that it cannot count so is read whole instead.
+TEST_F(SqliteCopy, ProgressKnowsTheRowCountOfAnySourceStatement)
+{
+    sourceFile_.Run({"CREATE TABLE src (id INTEGER, name TEXT)", "INSERT INTO src VALUES (1, 'a'), (2, 'b'), (3, 'c')"});
+    struct Case {
+        const char* sql;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {{"SELECT name FROM src ORDER BY id;", {"a", "b", "c"}},
+                          {"SELECT name FROM src ORDER BY id -- every row", {"a", "b", "c"}},
+                          {"PRAGMA table_info(src)", {"id", "name"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        destinationFile_.Run({"DROP TABLE IF EXISTS dst", "CREATE TABLE dst (name TEXT)"});
+        ImportRun run(*source_, "src", *destination_, "dst", c.sql);
+        run.MapSame({"name"});
+        std::vector<int32_t> totals;
+        run.Importer().SetOnProgress([&](int32_t, int32_t total) { totals.push_back(total); });
+        run.Importer().Execute(false);
+        EXPECT_EQ(totals, std::vector<int32_t>(c.names.size(), static_cast<int32_t>(c.names.size())));
+        EXPECT_EQ(DestinationRows("SELECT name FROM dst ORDER BY rowid"), c.names);
+    }
+}
+
 TEST_F(SqliteCopy, ConstantsAreWorkedOutForEveryRowUnlessASourceColumnHasTheName)
 {
     sourceFile_.Run({"CREATE TABLE src (id INTEGER)", "INSERT INTO src VALUES (1), (2)",
@@ -352,6 +377,37 @@ TEST_P(SqliteCopyRun, ARunEndedByAnErrorLeavesTheRowsListedAsImportedInTheDestin
     EXPECT_EQ(run.ImportedRows().size(), 2u);
     EXPECT_EQ(run.ErrorRows().size(), 1u);
     EXPECT_THAT(DestinationRows("SELECT id FROM dst ORDER BY id"), ElementsAre("1", "2"));
+}
+
+// The source is read as the copy goes: a source row that cannot be read ends the run
+// with the reason and the last row read, and every row before it is listed and arrived,
+// however the rows are committed.
+TEST_P(SqliteCopyRun, ASourceRowThatCannotBeReadEndsTheRunWithTheRowsBeforeItCopied)
+{
+    source_ = sourceFile_.Describe(GetParam().engine);
+    sourceFile_.Run({"CREATE TABLE src (id INTEGER)",
+                     "INSERT INTO src WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 400)"
+                     " SELECT x FROM n"});
+    destinationFile_.Run({"CREATE TABLE dst (id INTEGER PRIMARY KEY)"});
+    // abs() of the smallest integer overflows when the statement reaches row 300, past
+    // the first batch of rows sent (unsorted: sorting would work out every row first)
+    ImportRun run(*source_, "src", *destination_, "dst",
+                  "SELECT CASE WHEN id = 300 THEN abs(-9223372036854775807 - 1) ELSE id END AS id FROM src");
+    run.MapSame({"id"});
+    std::vector<int32_t> totals;
+    run.Importer().SetOnProgress([&](int32_t, int32_t total) { totals.push_back(total); });
+    try {
+        Execute(run);
+        ADD_FAILURE() << "the run ended as if every row had been read";
+    } catch (const EDatabaseError& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr("past row 299"));
+        EXPECT_THAT(error.what(), testing::HasSubstr("integer overflow"));
+    }
+    EXPECT_THAT(totals, testing::Each(400));
+    ASSERT_EQ(run.ImportedRows().size(), 299u);
+    EXPECT_EQ(run.ImportedRows().back(), "INSERT INTO dst(id) VALUES ('299')");
+    EXPECT_THAT(run.ErrorRows(), IsEmpty());
+    EXPECT_EQ(CommittedRows("dst"), 299u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SqliteCopyRun, ::testing::ValuesIn(kRunCases),

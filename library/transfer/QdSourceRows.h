@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+class TQdDbConnectionInfo;
+class TQdQuery;
+
+// The rows a copy reads from its source, walked once from the first to the last.
+//
+// Opens `query` (over `info`) on `select` and gives the number of rows it holds. Where a
+// server engine reads them, the server counts them first, through the same connection,
+// and they are then read forward only: the copy holds one source row at a time however
+// large the table, and still knows their number before the first row, for its progress.
+// A statement the server cannot count so (one that cannot stand inside a FROM clause) is
+// read whole, as any query reads it, and its rows are counted as they are held; so are
+// the rows of the buffer engine, which holds them whole anyway.
+int64_t OpenRowsToCopy(TQdQuery& query, TQdDbConnectionInfo& info, const std::string& select);
+
+// Moves `query` to its next row. A row that cannot be read (the server gave up on the
+// statement part-way, the connection was lost) ends the walk with an error naming the
+// last row read, so a copy cut short is never taken for a whole one.
+void NextRowToCopy(TQdQuery& query);
