@@ -30,6 +30,7 @@ std::unique_ptr<Api> ResolveAll(std::unique_ptr<sys::DynamicLibrary> library) {
     lib.Resolve(api->prepare_v2, "sqlite3_prepare_v2");
     lib.Resolve(api->step, "sqlite3_step");
     lib.Resolve(api->reset, "sqlite3_reset");
+    lib.Resolve(api->next_stmt, "sqlite3_next_stmt");
     lib.Resolve(api->finalize, "sqlite3_finalize");
     lib.Resolve(api->clear_bindings, "sqlite3_clear_bindings");
     lib.Resolve(api->stmt_readonly, "sqlite3_stmt_readonly");

@@ -27,6 +27,7 @@ struct Api {
     decltype(::sqlite3_prepare_v2)* prepare_v2 = nullptr;
     decltype(::sqlite3_step)* step = nullptr;
     decltype(::sqlite3_reset)* reset = nullptr;
+    decltype(::sqlite3_next_stmt)* next_stmt = nullptr;
     decltype(::sqlite3_finalize)* finalize = nullptr;
     decltype(::sqlite3_clear_bindings)* clear_bindings = nullptr;
     decltype(::sqlite3_stmt_readonly)* stmt_readonly = nullptr;

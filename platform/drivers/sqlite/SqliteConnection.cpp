@@ -55,7 +55,7 @@ void SqliteConnection::Open(const ConnectParams& params) {
     } catch (const DriverError& e) {
         throw DriverError(context + ": " + e.what(), e.Code());
     }
-    session->autoCommit = autoCommit_ = true;
+    session->autoCommit = autoCommit_;
     session_ = std::move(session);
     rowsAffected_ = 0;
 }
@@ -63,11 +63,17 @@ void SqliteConnection::Open(const ConnectParams& params) {
 void SqliteConnection::Close() {
     if (!session_) return;
     std::shared_ptr<Session> closing = std::move(session_);
+    const Api& api = closing->api();
+    // Results and statements still held elsewhere keep the handle open: stopped here,
+    // none of them keeps the transaction, or its lock on the file, alive after Close.
+    for (sqlite3_stmt* stmt = api.next_stmt(closing->db(), nullptr); stmt; stmt = api.next_stmt(closing->db(), stmt))
+        api.reset(stmt);
     try {
-        if (!closing->api().get_autocommit(closing->db())) closing->Exec("ROLLBACK");
+        if (!api.get_autocommit(closing->db())) closing->Exec("ROLLBACK");
     } catch (const DriverError&) {
         // Closing the handle rolls back as well; nothing is lost by going on.
     }
+    closing->closed = true;
 }
 
 Session& SqliteConnection::Live() const {

@@ -31,8 +31,13 @@ Statement::~Statement() {
     if (stmt_) session_->api().finalize(stmt_);
 }
 
+Session& Statement::session() const {
+    if (session_->closed) throw DriverError("The SQLite connection is closed");
+    return *session_;
+}
+
 bool Statement::Step() {
-    const Api& api = session_->api();
+    const Api& api = session().api();
     int rc = api.step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;

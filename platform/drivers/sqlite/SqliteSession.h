@@ -21,6 +21,9 @@ public:
     sqlite3* db() const { return db_; }
 
     bool autoCommit = true;
+    // Set when the connection closes: its statements and results may still hold the
+    // handle, but must do nothing more on it.
+    bool closed = false;
 
     // Outside auto-commit mode, begins the transaction `stmt` is to run in unless one is
     // running already. A statement that only reads begins none: SQLite would hold its
@@ -49,7 +52,8 @@ public:
     Statement& operator=(const Statement&) = delete;
     Statement& operator=(Statement&&) = delete;
 
-    Session& session() const { return *session_; }
+    // The statement's session; raises once its connection has closed.
+    Session& session() const;
     const Api& api() const { return session_->api(); }
     sqlite3_stmt* get() const { return stmt_; }
 
