@@ -56,9 +56,7 @@ void FirebirdConnection::SetAutoCommit(bool on) {
     if (session_) session_->autoCommit = on;
 }
 
-void FirebirdConnection::Commit() {
-    if (IsOpen()) session_->CommitExplicit();
-}
+void FirebirdConnection::Commit() { OpenSession().CommitExplicit(); }
 
 void FirebirdConnection::Rollback() {
     if (!IsOpen()) return;
@@ -69,7 +67,7 @@ void FirebirdConnection::Rollback() {
 
 void FirebirdConnection::ExecuteSavepointStatement(const std::string& command, const std::string& name) {
     if (!IsPlainIdentifier(name)) throw DriverError("\"" + name + "\" is not a valid savepoint name");
-    Execute(command + name);
+    Execute(command + QuoteIdentifier(name));
 }
 
 void FirebirdConnection::Savepoint(const std::string& name) { ExecuteSavepointStatement("SAVEPOINT ", name); }
