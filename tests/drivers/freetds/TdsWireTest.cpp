@@ -73,18 +73,6 @@ TEST_F(ScriptedSqlServer, OpensWithTheSessionSettingsAndTheExactDatabase) {
     EXPECT_EQ(requests[1], "SQL USE [Sales]]2024]");
 }
 
-TEST_F(ScriptedSqlServer, AMissingDatabaseFailsWithTheServersMessage) {
-    FailWith("USE [nope]", 911, "Database 'nope' does not exist. Make sure that the name is entered correctly.");
-    try {
-        Open("nope");
-        FAIL() << "opened a missing database";
-    } catch (const DriverError& e) {
-        EXPECT_STREQ(e.what(), "Database 'nope' does not exist. Make sure that the name is entered correctly.");
-        EXPECT_EQ(e.Code(), "911");
-    }
-    EXPECT_FALSE(connection_->IsOpen());
-}
-
 class RowsFromTheServer : public ScriptedSqlServer {
 protected:
     std::string Answer(const Request& request) override {

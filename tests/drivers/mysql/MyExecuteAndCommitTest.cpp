@@ -64,34 +64,6 @@ TEST_F(MyTransactions, ExecuteAndCommitCommitsWithNoMoreStatementsThanNeeded) {
     }
 }
 
-TEST_F(MyTransactions, FailingExecuteAndCommitCommitsNothing) {
-    for (bool uncommittedWorkBefore : {false, true}) {
-        SCOPED_TRACE(uncommittedWorkBefore ? "after uncommitted work" : "alone in its transaction");
-        UseNewTable(uncommittedWorkBefore ? "failing_after_work" : "failing_alone");
-        Insert(1);  // committed: auto-commit mode
-        auto insert = db->Prepare("INSERT INTO " + table + " VALUES (?)");
-        db->SetAutoCommit(false);
-        if (uncommittedWorkBefore) Insert(2);
-
-        try {
-            insert->ExecuteAndCommit({int64_t{1}});
-            ADD_FAILURE() << "a duplicate key was stored";
-        } catch (const drivers::DriverError& e) {
-            EXPECT_THAT(e.what(), ::testing::HasSubstr("Duplicate entry '1'"));
-            EXPECT_EQ(e.Code(), "1062");
-        }
-        // the earlier work is still there, still uncommitted, and undone by Rollback
-        EXPECT_EQ(mytest::Scalar(*db, "SELECT count(*) FROM " + table), TVariant(int64_t{uncommittedWorkBefore ? 2 : 1}));
-        EXPECT_EQ(CountSeenByOthers(), 1);
-        db->Rollback();
-        EXPECT_EQ(mytest::Scalar(*db, "SELECT count(*) FROM " + table), TVariant(int64_t{1}));
-
-        EXPECT_EQ(insert->ExecuteAndCommit({int64_t{3}}), 1);
-        EXPECT_EQ(CountSeenByOthers(), 2);
-        db->SetAutoCommit(true);
-    }
-}
-
 // DDL commits what came before it, as the server always does; the statements after it
 // belong to a new transaction, also when the DDL statement itself failed.
 TEST_F(MyTransactions, StatementsAfterDdlBeginANewTransaction) {

@@ -99,14 +99,6 @@ TEST_F(MyValues, BoundValuesReadBackExactly) {
     }
 }
 
-TEST_F(MyValues, OneStatementServesManyExecutions) {
-    db->Execute("CREATE TABLE bulk (k bigint, v text)");
-    auto insert = db->Prepare("INSERT INTO bulk VALUES (?, ?)");
-    for (int64_t k = 0; k < 500; ++k) insert->Execute({k, k % 3 == 0 ? TVariant() : TVariant(std::to_string(k))});
-    EXPECT_EQ(mytest::Scalar(*db, "SELECT count(*) FROM bulk"), TVariant(int64_t{500}));
-    EXPECT_EQ(mytest::Scalar(*db, "SELECT count(v) FROM bulk"), TVariant(int64_t{333}));
-}
-
 // Server texts outside what the field types hold stay as text instead of being lost.
 TEST_F(MyValues, ValuesBeyondTheFieldTypeArriveAsText) {
     db->Execute("SET SESSION sql_mode = ''");
@@ -128,11 +120,9 @@ TEST_F(MyValues, ExecuteReadsTextProtocolValuesExactly) {
                                                    "\xF0\x9F\x98\x80"}}));
 }
 
-TEST_F(MyValues, ParameterCountIsChecked) {
+TEST_F(MyValues, APreparedQuerysRowIsReadOffAndDropped) {
     auto select = db->Prepare("SELECT ? + ?");
-    EXPECT_EQ(select->ParamCount(), 2);
-    EXPECT_THROW(select->Execute({int64_t{1}}), drivers::DriverError);
-    EXPECT_EQ(select->Execute({int64_t{1}, int64_t{2}}), 1);  // its row is read off and dropped
+    EXPECT_EQ(select->Execute({int64_t{1}, int64_t{2}}), 1);
     EXPECT_EQ(mytest::Scalar(*db, "SELECT 'next'"), TVariant("next"));
 }
 

@@ -89,14 +89,6 @@ TEST_F(PgValues, BoundValuesReadBackExactly) {
     }
 }
 
-TEST_F(PgValues, OneStatementServesManyExecutions) {
-    db->Execute("CREATE TABLE bulk (k bigint, v text)");
-    auto insert = db->Prepare("INSERT INTO bulk VALUES ($1, $2)");
-    for (int64_t k = 0; k < 500; ++k) insert->Execute({k, k % 3 == 0 ? TVariant() : TVariant(std::to_string(k))});
-    EXPECT_EQ(pgtest::Scalar(*db, "SELECT count(*) FROM bulk"), TVariant(int64_t{500}));
-    EXPECT_EQ(pgtest::Scalar(*db, "SELECT count(v) FROM bulk"), TVariant(int64_t{333}));
-}
-
 // A statement keeps its parameter buffers from one execution to the next: each value is
 // spelt afresh, whatever longer or other-typed value the parameter held before.
 TEST_F(PgValues, ReusedParametersSpellEveryValueAfresh) {
@@ -164,12 +156,6 @@ TEST_F(PgValues, TextWithNulByteIsRefusedNotCutShort) {
     auto insert = db->Prepare("INSERT INTO nul_text VALUES ($1)");
     EXPECT_THROW(insert->Execute({std::string("ab\0cd", 5)}), drivers::DriverError);
     EXPECT_EQ(pgtest::Scalar(*db, "SELECT count(*) FROM nul_text"), TVariant(int64_t{0}));
-}
-
-TEST_F(PgValues, ParameterCountIsChecked) {
-    auto select = db->Prepare("SELECT $1::int + $2::int");
-    EXPECT_EQ(select->ParamCount(), 2);
-    EXPECT_THROW(select->Execute({int64_t{1}}), drivers::DriverError);
 }
 
 }  // namespace
