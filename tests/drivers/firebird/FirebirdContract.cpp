@@ -47,7 +47,7 @@ const Kind kFirebird{
     .integersUpTo = IntegersUpTo,
     .failsAtRow5000 = "SELECT g, 100 / (5000 - g) FROM (" + IntegersUpTo(10000) + ") n",
     .failureAtRow5000 = {"divide by zero", std::to_string(isc_arith_except)},
-    .syntaxError = {"Token unknown", std::to_string(isc_dsql_error)},
+    .syntaxError = {"Token unknown - line 1, column 1; SELEC", std::to_string(isc_dsql_error)},
     .missingTable = {"NO_SUCH_TABLE", std::to_string(isc_dsql_error)},
     .duplicateKey = {"violation of PRIMARY or UNIQUE KEY constraint", std::to_string(isc_unique_key_violation)},
     .missingSavepoint = {"Unable to find savepoint with name row", std::to_string(isc_invalid_savepoint)},
