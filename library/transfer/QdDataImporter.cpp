@@ -19,6 +19,7 @@
 namespace {
 
 const char kFailedCommitPrefix[] = "ERROR APPLY/COMMIT: ";
+const char kRefusalSeparator[] = " -- ";
 
 using textscan::Trimmed;
 
@@ -147,7 +148,7 @@ void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)
     BindSourceColumns();
 
     if (aApplyUpdatesForEachRow)
-        CopyRows([this] { PostAndCommitRow(); });
+        CopyRows([this](const std::string& refusal) { PostAndCommitRow(refusal); });
     else
         CopyRowsInOneTransaction();
 }
@@ -250,26 +251,54 @@ void TQdDataImporter::BindDestinationColumns()
 
 // The source is walked forward once; a row that arrived after it was counted still
 // comes, and raises the total it is reported against.
-void TQdDataImporter::CopyRows(const std::function<void()>& postRow)
+void TQdDataImporter::CopyRows(const std::function<void(const std::string& refusal)>& postRow)
 {
     const int32_t total = static_cast<int32_t>(std::min<int64_t>(sourceRowCount_, INT32_MAX));
     const int step = ProgressStep(total);
     for (int32_t row = 1; !sourceQuery_->Eof(); ++row) {
         destinationQuery_->Insert();
-        FillDestinationRow();
+        const std::string refusal = FillDestinationRow();
         if (onProgress_ && row % step == 0)
             onProgress_(row, std::max(total, row));
-        postRow();
+        postRow(refusal);
         NextRowToCopy(*sourceQuery_);
     }
 }
 
-void TQdDataImporter::FillDestinationRow()
+// A value that its destination column cannot hold fails its row alone, never the run:
+// the other columns are still filled, so that the row's line shows them.
+std::string TQdDataImporter::FillDestinationRow()
 {
     if (!destinationBound_)
         BindDestinationColumns();
-    for (const ColumnBinding& binding : bindings_)
-        FillColumn(binding);
+    std::string refusal;
+    for (const ColumnBinding& binding : bindings_) {
+        try {
+            FillColumn(binding);
+        } catch (const EConvertError& error) {
+            if (refusal.empty())
+                refusal = error.what();
+        }
+    }
+    return refusal;
+}
+
+std::string TQdDataImporter::FailedRowLine(const std::string& refusal) const
+{
+    std::string line = GetInsertSql(*destinationQuery_);
+    if (!refusal.empty())
+        line += kRefusalSeparator + refusal;
+    return line;
+}
+
+bool TQdDataImporter::Posted()
+{
+    try {
+        destinationQuery_->Post();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 void TQdDataImporter::FillColumn(const ColumnBinding& binding)
@@ -296,8 +325,13 @@ void TQdDataImporter::FillColumn(const ColumnBinding& binding)
         destination.SetValue(source.Value());
 }
 
-void TQdDataImporter::PostAndCommitRow()
+void TQdDataImporter::PostAndCommitRow(const std::string& refusal)
 {
+    if (!refusal.empty()) {
+        errorRows_.Add(FailedRowLine(refusal));
+        OpenDestinationRow();
+        return;
+    }
     try {
         destinationQuery_->Post();
         destinationQuery_->ApplyUpdates();
@@ -316,7 +350,7 @@ void TQdDataImporter::CopyRowsInOneTransaction()
 {
     TQdImportTransaction transaction(*destinationDbInfo_, *destinationQuery_);
     try {
-        CopyRows([&] { PostRowInBatch(transaction); });
+        CopyRows([&](const std::string& refusal) { PostRowInBatch(transaction, refusal); });
         SendBatch(transaction);
     } catch (...) {
         // The rows posted before the failure are sent first; rows listed as imported are in
@@ -333,13 +367,11 @@ void TQdDataImporter::CopyRowsInOneTransaction()
     CommitRun(true);
 }
 
-void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction)
+void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction, const std::string& refusal)
 {
-    try {
-        destinationQuery_->Post();
-    } catch (...) {
+    if (!refusal.empty() || !Posted()) {
         // Refused before it reached the server; the rows posted before it are listed first.
-        const std::string row = GetInsertSql(*destinationQuery_);
+        const std::string row = FailedRowLine(refusal);
         try {
             SendBatch(transaction);
         } catch (...) {

@@ -30,8 +30,11 @@ using TQdImportProgressEvent = std::function<void(int32_t position, int32_t tota
 // Copies the rows of a source table, or of a custom SELECT, into one destination table,
 // possibly of another server kind, filling each new row through the column mappings. A
 // row the destination refuses is undone and listed in ErrorRows by its INSERT text; the
-// copy goes on with the next row. Afterwards every line of ImportedRows is a row that is
-// in the destination and no line of ErrorRows is.
+// copy goes on with the next row. A row holding a value that its destination column
+// cannot hold (a text that is no date, a number beyond the column's range) is never
+// sent: its line gives the reason after its INSERT text, " -- Invalid value for field
+// "<name>": ...", the refused value left out. Afterwards every line of ImportedRows is a
+// row that is in the destination and no line of ErrorRows is.
 //
 // Execute(true) commits each row as it is posted. Execute(false) makes the run one
 // transaction with a savepoint per row, committed at its end; a run ended by an error
@@ -85,7 +88,7 @@ public:
     std::string GetInsertSql(const TQdQuery& aQuery) const;
 
     // Failures opening the connections or queries, and failures while a row is started
-    // or its columns are filled, end the run and reach the caller.
+    // or its columns are looked up, end the run and reach the caller.
     void Execute(bool aApplyUpdatesForEachRow);
 
     // Compact lists: a large copy's report must not cost more memory than its rows.
@@ -115,10 +118,13 @@ private:
     void BindSourceColumns();
     void BindDestinationColumns();
 
-    void CopyRows(const std::function<void()>& postRow);
-    void FillDestinationRow();
+    // `postRow` gets the reason its row cannot be posted, or "" when it can.
+    void CopyRows(const std::function<void(const std::string& refusal)>& postRow);
+    std::string FillDestinationRow();
     void FillColumn(const ColumnBinding& binding);
-    void PostAndCommitRow();
+    std::string FailedRowLine(const std::string& refusal) const;
+    bool Posted();
+    void PostAndCommitRow(const std::string& refusal);
     void CopyRowsInOneTransaction();
     // Unticked, rows go to the server in batches, each row in a savepoint of its own; their
     // report lines wait here until the batch's outcomes arrive, so both lists keep the
@@ -126,7 +132,7 @@ private:
     // (a measure of the values it holds), whichever comes first.
     static constexpr size_t kRowsPerBatch = 256;
     static constexpr size_t kBatchBytes = 1 << 20;
-    void PostRowInBatch(TQdImportTransaction& transaction);
+    void PostRowInBatch(TQdImportTransaction& transaction, const std::string& refusal);
     void SendBatch(TQdImportTransaction& transaction);
     void ClearBatch();
     void CommitRun(bool applyPendingRows);

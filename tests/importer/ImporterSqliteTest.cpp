@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -369,14 +370,34 @@ TEST_P(SqliteCopyRun, RecordsRefusedRowsAndCopiesTheOthers)
 
 TEST_P(SqliteCopyRun, ARunEndedByAnErrorLeavesTheRowsListedAsImportedInTheDestination)
 {
-    sourceFile_.Run({"CREATE TABLE src (id TEXT)", "INSERT INTO src VALUES ('1'), ('1'), ('2'), ('x'), ('4')"});
+    sourceFile_.Run({"CREATE TABLE src (id TEXT)", "INSERT INTO src VALUES ('1'), ('1'), ('2'), ('3'), ('4')"});
     destinationFile_.Run({"CREATE TABLE dst (id INTEGER PRIMARY KEY)"});
     ImportRun run(*source_, "src", *destination_, "dst");
     run.MapSame({"id"});
-    EXPECT_THROW(Execute(run), EConvertError);
+    run.Importer().SetOnProgress([](int32_t position, int32_t) {
+        if (position == 4)
+            throw std::runtime_error("stopped by the caller");
+    });
+    EXPECT_THROW(Execute(run), std::runtime_error);
     EXPECT_EQ(run.ImportedRows().size(), 2u);
     EXPECT_EQ(run.ErrorRows().size(), 1u);
     EXPECT_THAT(DestinationRows("SELECT id FROM dst ORDER BY id"), ElementsAre("1", "2"));
+}
+
+// A value that its destination column cannot hold fails its row alone, with the reason,
+// and is never sent; the rows around it arrive.
+TEST_P(SqliteCopyRun, AValueTheColumnCannotHoldFailsOnlyItsRow)
+{
+    sourceFile_.Run({"CREATE TABLE src (id TEXT, name TEXT)",
+                     "INSERT INTO src VALUES ('1', 'ann'), ('x', 'bob'), ('2', 'eve')"});
+    destinationFile_.Run({"CREATE TABLE dst (id INTEGER, name VARCHAR(10))"});
+    ImportRun run(*source_, "src", *destination_, "dst");
+    run.MapSame({"id", "name"});
+    Execute(run);
+    EXPECT_THAT(run.ErrorRows(), ElementsAre("INSERT INTO dst(id,name) VALUES (NULL,'bob') -- Invalid value for field "
+                                             "\"id\": 'x' is not a valid integer value"));
+    EXPECT_EQ(run.ImportedRows().size(), 2u);
+    EXPECT_THAT(DestinationRows("SELECT id, name FROM dst ORDER BY id"), ElementsAre("1|ann", "2|eve"));
 }
 
 // The source is read as the copy goes: a source row that cannot be read ends the run
