@@ -1,6 +1,7 @@
 #include "data/Field.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "data/DataSet.h"
@@ -63,14 +64,32 @@ void TField::CheckWritable() const {
     if (def_.readOnly) throw EDatabaseError("Field \"" + def_.name + "\" cannot be modified");
 }
 
+// A time finer than its column keeps would be cut by the server without a word.
+static void CheckFraction(const TVariant& value, const TFieldDef& def) {
+    if (def.fractionDigits >= 6 || def.fractionDigits < 0) return;
+    const TTime* time = value.Type() == TVarType::Time       ? &value.GetTime()
+                        : value.Type() == TVarType::DateTime ? &value.GetDateTime().time
+                                                             : nullptr;
+    int unit = 1;
+    for (int digits = def.fractionDigits; digits < 6; ++digits) unit *= 10;
+    if (time && time->microsecond % unit != 0)
+        throw EConvertError("Invalid value for field \"" + def.name + "\": " + value.ToString() +
+                            " has more digits of a second than the column keeps (" +
+                            std::to_string(def.fractionDigits) + ")");
+}
+
 void TField::SetValue(const TVariant& value) {
     CheckWritable();
-    dataSet_.SetCurrentValue(index_, ConvertForField(value, def_.dataType, def_.name));
+    TVariant converted = ConvertForField(value, def_.dataType, def_.name);
+    CheckFraction(converted, def_);
+    dataSet_.SetCurrentValue(index_, std::move(converted));
 }
 
 void TField::SetValue(TVariant&& value) {
     CheckWritable();
-    dataSet_.SetCurrentValue(index_, ConvertForField(std::move(value), def_.dataType, def_.name));
+    TVariant converted = ConvertForField(std::move(value), def_.dataType, def_.name);
+    CheckFraction(converted, def_);
+    dataSet_.SetCurrentValue(index_, std::move(converted));
 }
 
 std::string TField::SaveToBytes() const { return Value().ToString(); }

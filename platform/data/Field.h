@@ -17,6 +17,7 @@ struct TFieldDef {
     bool required = false;  // NOT NULL
     bool readOnly = false;  // the server computes it; never written by an insert
     bool autoIncrement = false;
+    int fractionDigits = 6;  // of a second, that a time or date-time column keeps
 };
 
 // One column of the current record of its dataset. Reading gives the current record's

@@ -68,6 +68,7 @@ struct ColumnInfo {
     bool nullable = true;
     bool autoIncrement = false;  // identity, serial, AUTO_INCREMENT, ...
     bool readOnly = false;       // the server refuses values for it (identity on SQL Server, computed)
+    int fractionDigits = 6;      // of a second, that a time or date-time column keeps
 };
 
 // The table an INSERT statement fills and its columns, in the statement's order. The

@@ -24,6 +24,7 @@ void TDriverDataSet::DoOpen() {
         def.size = column.size;
         def.precision = column.precision;
         def.scale = column.scale;
+        def.fractionDigits = column.fractionDigits;
         def.required = !column.nullable;
         def.readOnly = column.readOnly;
         def.autoIncrement = column.autoIncrement;

@@ -327,6 +327,39 @@ TEST(DataSetFieldRead, LargeValuesAreRefusedNotCut) {
     EXPECT_THROW(ds.Fields(1).SetAsInteger(2), EDatabaseError);  // read-only
 }
 
+// A column that keeps ten-thousandths of a second refuses a finer time rather than let
+// the server cut it; the time it can hold, and times of other columns, are taken.
+TEST(DataSetFieldWrite, TimesFinerThanTheColumnKeepsAreRefused) {
+    class Stamps : public TDataSet {
+    protected:
+        void DoOpen() override {
+            TFieldDef coarse{"Coarse", ftDateTime};
+            coarse.fractionDigits = 4;
+            TFieldDef clock{"Clock", ftTime};
+            clock.fractionDigits = 0;
+            SetFieldDefs({coarse, clock, {"Fine", ftDateTime}});
+        }
+        void DoPostInsert(const std::vector<TVariant>&) override {}
+    } ds;
+    ds.Open();
+    ds.Insert();
+    const TDateTime micro{{2024, 2, 29}, {13, 45, 7, 123456}};
+    try {
+        ds.Fields(0).SetValue(micro);
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "Invalid value for field \"Coarse\": 2024-02-29 13:45:07.123456 has more digits of a "
+                               "second than the column keeps (4)");
+    }
+    EXPECT_THROW(ds.Fields(0).SetAsString("2024-02-29 13:45:07.12341"), EConvertError);
+    EXPECT_THROW(ds.Fields(1).SetValue(TTime{23, 59, 59, 500000}), EConvertError);
+    ds.Fields(0).SetValue(TDateTime{{2024, 2, 29}, {13, 45, 7, 123400}});
+    ds.Fields(1).SetValue(TTime{23, 59, 59, 0});
+    ds.Fields(2).SetValue(micro);
+    EXPECT_EQ(ds.Fields(0).AsString(), "2024-02-29 13:45:07.1234");
+    EXPECT_EQ(ds.Fields(2).Value(), TVariant(micro));
+}
+
 TEST(DataSetName, MustBeAValidIdentifier) {
     RowsDataSet ds;
     ds.SetName("Customers_2Data");

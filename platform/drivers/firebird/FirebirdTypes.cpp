@@ -25,6 +25,9 @@ int StoragePrecision(int sqltype) {
     }
 }
 
+// Times and timestamps count ten-thousandths of a second (ISC_TIME_SECONDS_PRECISION).
+constexpr int kFractionDigits = 4;
+
 // Room for the text of any value of a type this client does not know (INT128,
 // DECFLOAT, times with zone).
 constexpr short kConvertedTextBytes = 128;
@@ -88,10 +91,12 @@ ColumnInfo DescribeColumn(XSQLVAR& var) {
         case SQL_TYPE_TIME:
             column.fieldType = ftTime;
             column.nativeType = "TIME";
+            column.fractionDigits = kFractionDigits;
             break;
         case SQL_TIMESTAMP:
             column.fieldType = ftDateTime;
             column.nativeType = "TIMESTAMP";
+            column.fractionDigits = kFractionDigits;
             break;
         case SQL_BOOLEAN:
             column.fieldType = ftBoolean;
