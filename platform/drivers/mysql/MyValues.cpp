@@ -33,13 +33,17 @@ TVariant MyTextToVariant(TFieldType fieldType, const MYSQL_FIELD& field, std::st
             case ftInteger:
             case ftLargeint:
             case ftAutoInc: {
+                // Unsigned values beyond the signed 64-bit range stay numbers: exact
+                // decimals, which a destination either holds or refuses.
                 if (isBit) {
                     uint64_t bits = BitValue(text);
                     if (bits <= static_cast<uint64_t>(INT64_MAX)) return TVariant(static_cast<int64_t>(bits));
-                    return TVariant(std::to_string(bits));
+                    return TVariant(TDecimal{std::to_string(bits)});
                 }
                 int64_t value;
                 if (ParseNumber(text, value)) return TVariant(value);
+                uint64_t unsignedValue;
+                if (ParseNumber(text, unsignedValue)) return TVariant(TDecimal{std::string(text)});
                 break;
             }
             case ftBoolean:

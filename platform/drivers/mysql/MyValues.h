@@ -8,9 +8,10 @@
 namespace drivers::mysql {
 
 // A non-NULL value of the text protocol as the value of a column of field type
-// `fieldType` described by `field`. A text that does not fit the field type (zero
-// dates, times beyond 23:59:59 or negative, a TINYINT(1) holding 7, an unsigned
-// value beyond 64 bits) is delivered as the text itself rather than lost.
+// `fieldType` described by `field`. An unsigned integer beyond the signed 64-bit range
+// comes as an exact decimal. A text that does not fit the field type (zero dates, times
+// beyond 23:59:59 or negative, a TINYINT(1) holding 7) is delivered as the text itself
+// rather than lost or changed.
 TVariant MyTextToVariant(TFieldType fieldType, const MYSQL_FIELD& field, std::string_view text);
 
 }  // namespace drivers::mysql

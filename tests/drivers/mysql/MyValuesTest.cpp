@@ -99,14 +99,19 @@ TEST_F(MyValues, BoundValuesReadBackExactly) {
     }
 }
 
-// Server texts outside what the field types hold stay as text instead of being lost.
+// Server texts outside what the field types hold stay as text instead of being lost;
+// unsigned numbers beyond the signed 64-bit range (an AUTO_INCREMENT key, 64 bits) stay
+// numbers, as exact decimals.
 TEST_F(MyValues, ValuesBeyondTheFieldTypeArriveAsText) {
     db->Execute("SET SESSION sql_mode = ''");
-    db->Execute("CREATE TABLE odd (z datetime, d date, t time, u bigint unsigned AUTO_INCREMENT PRIMARY KEY)");
-    db->Execute("INSERT INTO odd VALUES ('0000-00-00 00:00:00', '2024-00-10', '-838:59:59', 18446744073709551615)");
-    EXPECT_EQ(mytest::Rows(*db, "SELECT z, d, t, u FROM odd"),
-              (std::vector<std::vector<TVariant>>{
-                  {"0000-00-00 00:00:00", "2024-00-10", "-838:59:59", "18446744073709551615"}}));
+    db->Execute(
+        "CREATE TABLE odd (z datetime, d date, t time, u bigint unsigned AUTO_INCREMENT PRIMARY KEY, b bit(64))");
+    db->Execute("INSERT INTO odd VALUES ('0000-00-00 00:00:00', '2024-00-10', '-838:59:59', 18446744073709551615,"
+                " b'1000000000000000000000000000000000000000000000000000000000000001')");
+    EXPECT_EQ(mytest::Rows(*db, "SELECT z, d, t, u, b FROM odd"),
+              (std::vector<std::vector<TVariant>>{{"0000-00-00 00:00:00", "2024-00-10", "-838:59:59",
+                                                   TDecimal{"18446744073709551615"},
+                                                   TDecimal{"9223372036854775809"}}}));
 }
 
 TEST_F(MyValues, ExecuteReadsTextProtocolValuesExactly) {
