@@ -13,6 +13,7 @@ tabulon_windows_skip(connection_server_tests "${servers}" LABELS connection quer
 tabulon_windows_skip(importer_server_tests "${servers}" LABELS importer)
 tabulon_windows_skip(tablemodel_builder_tests "${servers}" LABELS builder)
 tabulon_windows_skip(transfer_matrix_tests "${servers}" LABELS transfer-matrix)
+tabulon_windows_skip(transfer_edge_values_tests "${servers}" LABELS transfer-matrix edge-values)
 tabulon_windows_skip(drivers_mysql_tests "${servers}" LABELS driver-mysql)
 tabulon_windows_skip(drivers_postgresql_tests "${servers}" LABELS driver-postgresql)
 tabulon_windows_skip(drivers_firebird_tests "${servers}" LABELS driver-firebird)
