@@ -189,7 +189,7 @@ void TQdDataImporter::OpenSourceRows()
         FetchWebServiceRows();
         return;
     }
-    sourceRowCount_ = OpenRowsToCopy(*sourceQuery_, *sourceDbInfo_, SourceSelect());
+    sourceRowCount_ = OpenRowsToCopy(*sourceQuery_, *sourceDbInfo_, SourceSelect(), *destinationDbInfo_);
     if (!HasOpenDataset(*sourceQuery_))
         throw EDatabaseError("The source connection has no access engine to read rows with");
 }

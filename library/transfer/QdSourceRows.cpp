@@ -9,6 +9,7 @@
 #include "data/Errors.h"
 #include "data/Field.h"
 #include "data/TextScan.h"
+#include "sys/FileSystem.h"
 
 namespace {
 
@@ -39,10 +40,17 @@ bool ReadsThroughServerEngine(const TQdDbConnectionInfo& info) {
     return !info.ThroughWebService() && (info.DbEngineType() == deSqlDB || info.DbEngineType() == deZeos);
 }
 
+bool OneSqliteFile(const TQdDbConnectionInfo& source, const TQdDbConnectionInfo& destination) {
+    return source.DbType() == dtSQLite && destination.DbType() == dtSQLite && !destination.ThroughWebService() &&
+           sys::AbsolutePath(source.Database()) == sys::AbsolutePath(destination.Database());
+}
+
 }  // namespace
 
-int64_t OpenRowsToCopy(TQdQuery& query, TQdDbConnectionInfo& info, const std::string& select) {
-    const std::optional<int64_t> count = ReadsThroughServerEngine(info) ? CountRows(info, select) : std::nullopt;
+int64_t OpenRowsToCopy(TQdQuery& query, TQdDbConnectionInfo& info, const std::string& select,
+                       const TQdDbConnectionInfo& destination) {
+    const bool forwardOnly = ReadsThroughServerEngine(info) && !OneSqliteFile(info, destination);
+    const std::optional<int64_t> count = forwardOnly ? CountRows(info, select) : std::nullopt;
     query.SetUniDirectional(count.has_value());
     query.Open(select);
     return count ? *count : query.RecordCount();

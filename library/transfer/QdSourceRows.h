@@ -13,8 +13,11 @@ class TQdQuery;
 // large the table, and still knows their number before the first row, for its progress.
 // A statement the server cannot count so (one that cannot stand inside a FROM clause) is
 // read whole, as any query reads it, and its rows are counted as they are held; so are
-// the rows of the buffer engine, which holds them whole anyway.
-int64_t OpenRowsToCopy(TQdQuery& query, TQdDbConnectionInfo& info, const std::string& select);
+// the rows of the buffer engine, which holds them whole anyway, and of an SQLite file
+// that is the `destination`'s too: a read still open there would hold the file's lock
+// that each of the destination's commits waits for.
+int64_t OpenRowsToCopy(TQdQuery& query, TQdDbConnectionInfo& info, const std::string& select,
+                       const TQdDbConnectionInfo& destination);
 
 // Moves `query` to its next row. A row that cannot be read (the server gave up on the
 // statement part-way, the connection was lost) ends the walk with an error naming the

@@ -431,6 +431,23 @@ TEST_P(SqliteCopyRun, ASourceRowThatCannotBeReadEndsTheRunWithTheRowsBeforeItCop
     EXPECT_EQ(CommittedRows("dst"), 299u);
 }
 
+// Between two tables of one file, through a connection on each side: the source's rows
+// are still being read while the destination's connection writes and commits.
+TEST_P(SqliteCopyRun, CopiesBetweenTwoTablesOfOneFile)
+{
+    source_ = destinationFile_.Describe(GetParam().engine);
+    destinationFile_.Run({"CREATE TABLE src (id INTEGER)",
+                          "INSERT INTO src WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 60)"
+                          " SELECT x FROM n",
+                          "CREATE TABLE dst (id INTEGER PRIMARY KEY)"});
+    ImportRun run(*source_, "src", *destination_, "dst");
+    run.MapSame({"id"});
+    Execute(run);
+    EXPECT_EQ(run.ImportedRows().size(), 60u);
+    EXPECT_THAT(run.ErrorRows(), IsEmpty());
+    EXPECT_EQ(CommittedRows("dst"), 60u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, SqliteCopyRun, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
