@@ -82,6 +82,8 @@ const EdgeValue kEdgeValues[] = {
      "-1.7976931348623157e+308", "", true, "-(2 - POWER(2e0, -52)) * POWER(2e0, 1023)"},
     {"SmallestDouble", "DOUBLE", "DOUBLE PRECISION", "DOUBLE", "DOUBLE PRECISION", "2.2250738585072014e-308",
      "2.2250738585072014e-308", "", true, "POWER(2e0, -1022)"},
+    {"NotANumber", nullptr, "DOUBLE PRECISION", nullptr, nullptr, "'NaN'", "nan", "SM", false},
+    {"InfiniteDouble", nullptr, "DOUBLE PRECISION", nullptr, nullptr, "'-Infinity'", "-inf", "M", false},
     {"FirstDate", "DATE", "DATE", "DATE", "DATE", "'0001-01-01'", "0001-01-01"},
     {"LastStamp", "DATETIME", "TIMESTAMP(4)", "DATETIME(4)", "TIMESTAMP", "'9999-12-31 23:59:59.9999'",
      "9999-12-31 23:59:59.9999"},

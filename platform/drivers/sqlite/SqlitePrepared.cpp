@@ -1,5 +1,8 @@
 #include "drivers/sqlite/SqlitePrepared.h"
 
+#include <cmath>
+#include <string>
+
 #include "drivers/sqlite/SqliteError.h"
 
 namespace drivers::sqlite {
@@ -19,7 +22,12 @@ void BindParameter(const Statement& statement, int position, const TVariant& val
         case TVarType::Null: rc = api.bind_null(stmt, position); break;
         case TVarType::Boolean: rc = api.bind_int64(stmt, position, value.GetBoolean() ? 1 : 0); break;
         case TVarType::Integer: rc = api.bind_int64(stmt, position, value.GetInteger()); break;
-        case TVarType::Float: rc = api.bind_double(stmt, position, value.GetFloat()); break;
+        case TVarType::Float:
+            // SQLite stores a NaN as NULL, which would read back as no value at all.
+            if (std::isnan(value.GetFloat()))
+                throw DriverError("Parameter " + std::to_string(position) + " is NaN, which SQLite cannot store");
+            rc = api.bind_double(stmt, position, value.GetFloat());
+            break;
         case TVarType::Decimal: rc = text(value.GetDecimal().text); break;
         case TVarType::Text: rc = text(value.GetText()); break;
         case TVarType::Date: rc = dateText(FormatIsoDate(value.GetDate())); break;

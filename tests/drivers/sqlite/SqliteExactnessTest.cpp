@@ -84,4 +84,13 @@ TEST_F(SqliteExactness, ValuesThatDoNotFitTheirColumnArriveAsText) {
     }
 }
 
+// SQLite turns a NaN into NULL; the driver refuses it instead, so no value is lost unseen.
+TEST_F(SqliteExactness, NaNIsRefusedRatherThanStoredAsNull) {
+    auto insert = connection_->Prepare("INSERT INTO exact (f) VALUES (" + connection_->ParameterMarker(0) + ")");
+    EXPECT_THROW(insert->Execute({TVariant(std::numeric_limits<double>::quiet_NaN())}), drivers::DriverError);
+    EXPECT_EQ(ScalarOf(*connection_, "SELECT count(*) FROM exact"), TVariant(int64_t{0}));
+    EXPECT_EQ(RoundTrip("f", TVariant(-std::numeric_limits<double>::infinity())),
+              TVariant(-std::numeric_limits<double>::infinity()));
+}
+
 }  // namespace
