@@ -143,41 +143,63 @@ bool IsInteger(const std::string& text)
 
 bool ContainsChar(const std::string& text, char c) { return text.find(c) != std::string::npos; }
 
-std::string BlobToHexText(const std::string& bytes)
-{
+namespace {
+
+void AppendHexText(std::string_view bytes, std::string& out) {
     // Written in place: a copy's report holds the text of every blob it copied.
-    std::string result(2 + bytes.size() * 2, '0');
-    result[1] = 'x';
-    char* out = result.data() + 2;
+    const std::size_t at = out.size();
+    out.resize(at + 2 + bytes.size() * 2);
+    char* next = out.data() + at;
+    *next++ = '0';
+    *next++ = 'x';
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        *out++ = kHexDigits[b >> 4];
-        *out++ = kHexDigits[b & 0x0F];
+        *next++ = kHexDigits[b >> 4];
+        *next++ = kHexDigits[b & 0x0F];
     }
-    return result;
 }
 
-std::string BlobToGuidText(const std::string& bytes)
-{
+void AppendGuidText(std::string_view bytes, std::string& out) {
     auto byteAt = [&bytes](std::size_t i) {
         return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : static_cast<unsigned char>(0);
     };
     // The first three groups are stored little-endian, the last two as they stand.
     static const int order[] = {3, 2, 1, 0, -1, 5, 4, -1, 7, 6, -1, 8, 9, -1, 10, 11, 12, 13, 14, 15};
-    std::string result;
-    result.reserve(36);
     for (int i : order) {
         if (i < 0)
-            result += '-';
+            out += '-';
         else
-            AppendHexByte(result, byteAt(static_cast<std::size_t>(i)));
+            AppendHexByte(out, byteAt(static_cast<std::size_t>(i)));
     }
+}
+
+}  // namespace
+
+std::string BlobToHexText(const std::string& bytes) {
+    std::string result;
+    AppendHexText(bytes, result);
+    return result;
+}
+
+std::string BlobToGuidText(const std::string& bytes) {
+    std::string result;
+    result.reserve(36);
+    AppendGuidText(bytes, result);
     return result;
 }
 
 std::string BlobToText(const std::string& bytes)
 {
-    return bytes.size() == 16 ? BlobToGuidText(bytes) : BlobToHexText(bytes);
+    std::string result;
+    AppendBlobText(bytes, result);
+    return result;
+}
+
+void AppendBlobText(std::string_view bytes, std::string& out) {
+    if (bytes.size() == 16)
+        AppendGuidText(bytes, out);
+    else
+        AppendHexText(bytes, out);
 }
 
 std::string BlobToGuidText(const TField& field) { return BlobToGuidText(field.AsBytes().data); }

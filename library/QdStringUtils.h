@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TField;
@@ -40,6 +41,8 @@ bool ContainsChar(const std::string& text, char c);
 std::string BlobToGuidText(const std::string& bytes);
 std::string BlobToHexText(const std::string& bytes);
 std::string BlobToText(const std::string& bytes);  // GUID text for exactly 16 bytes
+// BlobToText's text appended to `out`.
+void AppendBlobText(std::string_view bytes, std::string& out);
 std::string BlobToGuidText(const TField& field);
 std::string BlobToHexText(const TField& field);
 std::string BlobToText(const TField& field);

@@ -89,37 +89,44 @@ void TQdDataImporter::Validate() const
 
 std::string TQdDataImporter::GetInsertSql(const TQdQuery& aQuery) const
 {
-    // Built once per copied row, so without temporaries.
-    std::string names;
-    std::string values;
+    std::string sql;
+    AppendInsertSql(aQuery, sql);
+    return sql;
+}
+
+// Written for every copied row, so straight into the caller's buffer, without a string
+// per value.
+void TQdDataImporter::AppendInsertSql(const TQdQuery& aQuery, std::string& line) const {
     const TDataSet* dataset = aQuery.GetDataset();
     const int count = dataset ? dataset->FieldCount() : 0;
+    line += "INSERT INTO ";
+    if (destinationTable_) line += destinationTable_->Tablename();
+    line += '(';
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) line += ',';
+        line += dataset->Fields(i).FieldName();
+    }
+    line += ") VALUES (";
     for (int i = 0; i < count; ++i) {
         const TField& field = dataset->Fields(i);
-        if (i > 0) {
-            names += ',';
-            values += ',';
-        }
-        names += field.FieldName();
-        if (field.IsNull()) {
-            values += "NULL";
+        if (i > 0) line += ',';
+        const TVariant& value = field.Value();
+        if (value.IsNull()) {
+            line += "NULL";
             continue;
         }
-        values += '\'';
-        values += field.IsBlob() ? BlobToText(field) : field.AsString();
-        values += '\'';
+        line += '\'';
+        if (!field.IsBlob())
+            value.AppendString(line);
+        else if (value.Type() == TVarType::Bytes)
+            AppendBlobText(value.GetBytes().data, line);
+        else if (value.Type() == TVarType::Text)
+            AppendBlobText(value.GetText(), line);
+        else
+            AppendBlobText(value.ToString(), line);
+        line += '\'';
     }
-    const std::string table = destinationTable_ ? destinationTable_->Tablename() : std::string();
-    std::string sql;
-    sql.reserve(24 + table.size() + names.size() + values.size());
-    sql += "INSERT INTO ";
-    sql += table;
-    sql += '(';
-    sql += names;
-    sql += ") VALUES (";
-    sql += values;
-    sql += ')';
-    return sql;
+    line += ')';
 }
 
 void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)
@@ -336,11 +343,11 @@ void TQdDataImporter::PostAndCommitRow(const std::string& refusal)
         destinationQuery_->Post();
         destinationQuery_->ApplyUpdates();
         destinationDbInfo_->Commit();
-        importedRows_.Add(GetInsertSql(*destinationQuery_));
+        importedRows_.Add(RowLine());
     } catch (...) {
         // Read while the query still holds the failed row's values, and listed before the
         // query is reopened: a connection that is gone fails that, and ends the run.
-        errorRows_.Add(GetInsertSql(*destinationQuery_));
+        errorRows_.Add(RowLine());
         destinationDbInfo_->Rollback();
         OpenDestinationRow();
     }
@@ -382,37 +389,48 @@ void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction, const st
         OpenDestinationRow();
         return;
     }
-    batchBytes_ += batchRows_.emplace_back(GetInsertSql(*destinationQuery_)).size();
-    if (batchRows_.size() >= kRowsPerBatch || batchBytes_ >= kBatchBytes)
-        SendBatch(transaction);
+    AppendInsertSql(*destinationQuery_, batchLines_);
+    batchLineEnds_.push_back(batchLines_.size());
+    if (batchLineEnds_.size() >= kRowsPerBatch || batchLines_.size() >= kBatchBytes) SendBatch(transaction);
+}
+
+std::string_view TQdDataImporter::RowLine() {
+    rowLine_.clear();
+    AppendInsertSql(*destinationQuery_, rowLine_);
+    return rowLine_;
+}
+
+std::string_view TQdDataImporter::BatchLine(size_t row) const {
+    const size_t begin = row == 0 ? 0 : batchLineEnds_[row - 1];
+    return std::string_view(batchLines_).substr(begin, batchLineEnds_[row] - begin);
 }
 
 void TQdDataImporter::SendBatch(TQdImportTransaction& transaction)
 {
-    if (batchRows_.empty())
-        return;
+    const size_t rows = batchLineEnds_.size();
+    if (rows == 0) return;
     std::vector<std::exception_ptr> outcomes;
     try {
-        outcomes = transaction.SendRows(batchRows_.size());
+        outcomes = transaction.SendRows(rows);
     } catch (...) {
-        for (const std::string& row : batchRows_)
-            errorRows_.Add(row);
+        for (size_t i = 0; i < rows; ++i) errorRows_.Add(BatchLine(i));
         ClearBatch();
         throw;
     }
-    for (size_t i = 0; i < batchRows_.size(); ++i) {
+    for (size_t i = 0; i < rows; ++i) {
         if (i < outcomes.size() && !outcomes[i])
-            importedRows_.Add(batchRows_[i]);
+            importedRows_.Add(BatchLine(i));
         else
-            errorRows_.Add(batchRows_[i]);
+            errorRows_.Add(BatchLine(i));
     }
     ClearBatch();
 }
 
+// The buffers keep their room for the next batch.
 void TQdDataImporter::ClearBatch()
 {
-    batchRows_.clear();
-    batchBytes_ = 0;
+    batchLines_.clear();
+    batchLineEnds_.clear();
 }
 
 void TQdDataImporter::CommitRun(bool applyPendingRows)

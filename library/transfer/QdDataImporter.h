@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QdImportConstants.h"
@@ -86,6 +87,8 @@ public:
     // text in single quotes (blobs as GUID or "0x" hexadecimal text). Never sent to a
     // server, so quotes inside values stay as they are.
     std::string GetInsertSql(const TQdQuery& aQuery) const;
+    // GetInsertSql's line appended to `line`.
+    void AppendInsertSql(const TQdQuery& aQuery, std::string& line) const;
 
     // Failures opening the connections or queries, and failures while a row is started
     // or its columns are looked up, end the run and reach the caller.
@@ -125,6 +128,8 @@ private:
     std::string FailedRowLine(const std::string& refusal) const;
     bool Posted();
     void PostAndCommitRow(const std::string& refusal);
+    // The destination row's report line, valid until the next call.
+    std::string_view RowLine();
     void CopyRowsInOneTransaction();
     // Unticked, rows go to the server in batches, each row in a savepoint of its own; their
     // report lines wait here until the batch's outcomes arrive, so both lists keep the
@@ -134,6 +139,7 @@ private:
     static constexpr size_t kBatchBytes = 1 << 20;
     void PostRowInBatch(TQdImportTransaction& transaction, const std::string& refusal);
     void SendBatch(TQdImportTransaction& transaction);
+    std::string_view BatchLine(size_t row) const;
     void ClearBatch();
     void CommitRun(bool applyPendingRows);
     void RecordFailedCommit(const std::string& message);
@@ -155,6 +161,8 @@ private:
     std::string destinationSelect_;
     std::vector<ColumnBinding> bindings_;
     bool destinationBound_ = false;
-    std::vector<std::string> batchRows_;
-    size_t batchBytes_ = 0;
+    // The waiting rows' report lines end to end, and where each ends.
+    std::string batchLines_;
+    std::vector<size_t> batchLineEnds_;
+    std::string rowLine_;
 };

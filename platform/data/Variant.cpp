@@ -133,19 +133,27 @@ const TBytes& TVariant::GetBytes() const {
 }
 
 std::string TVariant::ToString() const {
+    std::string text;
+    AppendString(text);
+    return text;
+}
+
+void TVariant::AppendString(std::string& out) const {
+    char buffer[kIsoTextRoom];
     switch (Type()) {
-    case TVarType::Null: return {};
-    case TVarType::Boolean: return GetBoolean() ? "True" : "False";
-    case TVarType::Integer: return std::to_string(GetInteger());
-    case TVarType::Float: return FormatDouble(GetFloat());
-    case TVarType::Decimal: return GetDecimal().text;
-    case TVarType::Text: return GetText();
-    case TVarType::Date: return FormatIsoDate(GetDate());
-    case TVarType::Time: return FormatIsoTime(GetTime());
-    case TVarType::DateTime: return FormatIsoDateTime(GetDateTime());
-    case TVarType::Bytes: return GetBytes().data;
+        case TVarType::Null: return;
+        case TVarType::Boolean: out += GetBoolean() ? "True" : "False"; return;
+        case TVarType::Integer:
+            out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, GetInteger()).ptr);
+            return;
+        case TVarType::Float: out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, GetFloat()).ptr); return;
+        case TVarType::Decimal: out += GetDecimal().text; return;
+        case TVarType::Text: out += GetText(); return;
+        case TVarType::Date: out.append(buffer, PutIsoDate(buffer, GetDate())); return;
+        case TVarType::Time: out.append(buffer, PutIsoTime(buffer, GetTime())); return;
+        case TVarType::DateTime: out.append(buffer, PutIsoDateTime(buffer, GetDateTime())); return;
+        case TVarType::Bytes: out += GetBytes().data; return;
     }
-    return {};
 }
 
 bool TVariant::ToBoolean() const {

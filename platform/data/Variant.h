@@ -78,6 +78,9 @@ public:
     // "13:45:07.123456", "2024-02-29 13:45:07.5"; no fraction when it is zero),
     // the bytes themselves for Bytes.
     std::string ToString() const;
+    // ToString's text appended to `out`, without a string of its own: for code that writes
+    // the text of every value of many rows into one buffer.
+    void AppendString(std::string& out) const;
 
     // Conversions that raise EConvertError quoting the value when it cannot be
     // represented without loss ("'abc' is not a valid integer value", 2.5 as an

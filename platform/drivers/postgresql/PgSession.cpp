@@ -338,7 +338,10 @@ void PgSession::CopyIn(const std::string& copy, size_t count,
 
     std::exception_ptr unsent;
     size_t row = 0;
-    std::string data;
+    // Kept from one COPY to the next: a buffer of this size taken fresh each time costs
+    // the allocator a trip to the system and its pages being cleared again.
+    std::string& data = copyLines_;
+    data.clear();
     auto send = [&] {
         if (!data.empty() && api_.PQputCopyData(conn, data.data(), static_cast<int>(data.size())) != 1)
             throw MakePgError(api_, conn, nullptr);

@@ -118,6 +118,7 @@ private:
     // The rows of the statement the connection is still sending, while a result reads them.
     mutable std::weak_ptr<PgRowStream> stream_;
     int64_t rowsAffected_ = 0;
+    std::string copyLines_;  // CopyIn's lines on their way to libpq
 };
 
 }  // namespace drivers::postgresql

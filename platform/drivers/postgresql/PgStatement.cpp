@@ -43,6 +43,45 @@ char* PutScalarText(char* out, const TVariant& value, Oid type) {
     }
 }
 
+// A text parameter ends at its first NUL: refused rather than cut short.
+void CheckTextParameter(int index, std::string_view text) {
+    if (std::memchr(text.data(), '\0', text.size()))
+        throw DriverError("Parameter " + std::to_string(index + 1) +
+                          " holds a NUL byte, which PostgreSQL accepts only for bytea values");
+}
+
+// bytea's hex form, its backslash doubled as COPY reads backslashes.
+void AppendCopyBytea(std::string_view bytes, std::string& line) {
+    static const char kHex[] = "0123456789abcdef";
+    const size_t at = line.size();
+    line.resize(at + 3 + 2 * bytes.size());
+    char* out = line.data() + at;
+    out = std::copy_n("\\\\x", 3, out);
+    for (unsigned char byte : bytes) {
+        *out++ = kHex[byte >> 4];
+        *out++ = kHex[byte & 15];
+    }
+}
+
+// `text` with COPY's escapes; the runs between the characters that need one go in whole.
+void AppendCopyEscaped(std::string_view text, std::string& line) {
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char* escape;
+        switch (text[i]) {
+            case '\\': escape = "\\\\"; break;
+            case '\t': escape = "\\t"; break;
+            case '\n': escape = "\\n"; break;
+            case '\r': escape = "\\r"; break;
+            default: continue;
+        }
+        line.append(text.data() + run, i - run);
+        line.append(escape, 2);
+        run = i + 1;
+    }
+    line.append(text.data() + run, text.size() - run);
+}
+
 }  // namespace
 
 std::unique_ptr<PgStatement> PgStatement::Prepare(std::shared_ptr<PgSession> session, const std::string& sql) {
@@ -70,13 +109,10 @@ void PgStatement::Bind(int index, const TVariant& value) {
     const Oid type = types_[index];
     formats_[index] = 0;
     auto useText = [&](const std::string& text) {
-        if (type == pgtype::kBytea) {
+        if (type == pgtype::kBytea)
             formats_[index] = 1;
-        } else if (std::memchr(text.data(), '\0', text.size())) {
-            // a text parameter ends at its first NUL: refuse rather than cut it short
-            throw DriverError("Parameter " + std::to_string(index + 1) +
-                              " holds a NUL byte, which PostgreSQL accepts only for bytea values");
-        }
+        else
+            CheckTextParameter(index, text);
         values_[index] = text.data();
         lengths_[index] = static_cast<int>(text.size());
     };
@@ -106,40 +142,42 @@ int64_t PgStatement::Execute(const std::vector<TVariant>& params) { return Run(p
 int64_t PgStatement::ExecuteAndCommit(const std::vector<TVariant>& params) { return Run(params, true); }
 
 PgPreparedCall PgStatement::Bound(const std::vector<TVariant>& params) {
-    if (static_cast<int>(params.size()) != ParamCount())
-        throw DriverError("The statement has " + std::to_string(ParamCount()) + " parameters, but " +
-                          std::to_string(params.size()) + " values were given");
+    CheckParamCount(params.size());
     for (int i = 0; i < ParamCount(); ++i) Bind(i, params[i]);
     return PgPreparedCall{name_.c_str(), ParamCount(), values_.data(), lengths_.data(), formats_.data()};
 }
 
+void PgStatement::CheckParamCount(size_t given) const {
+    if (static_cast<int>(given) != ParamCount())
+        throw DriverError("The statement has " + std::to_string(ParamCount()) + " parameters, but " +
+                          std::to_string(given) + " values were given");
+}
+
+// Written straight from the values, into the line: the same texts Bind gives them.
 void PgStatement::AppendCopyLine(const std::vector<TVariant>& params, std::string& line) {
-    static const char kHex[] = "0123456789abcdef";
-    Bound(params);
+    CheckParamCount(params.size());
     for (int i = 0; i < ParamCount(); ++i) {
         if (i > 0) line += '\t';
-        if (!values_[i]) {
-            line += "\\N";
-            continue;
+        const TVariant& value = params[static_cast<size_t>(i)];
+        const std::string* text = nullptr;
+        switch (value.Type()) {
+            case TVarType::Null: line += "\\N"; continue;
+            case TVarType::Decimal: text = &value.GetDecimal().text; break;
+            case TVarType::Text: text = &value.GetText(); break;
+            case TVarType::Bytes: text = &value.GetBytes().data; break;
+            default: break;
         }
-        const std::string_view value(values_[i], static_cast<size_t>(lengths_[i]));
-        if (formats_[i] == 1) {
-            // bytea's hex form, its backslash doubled as COPY reads backslashes
-            line += "\\\\x";
-            for (unsigned char byte : value) {
-                line += kHex[byte >> 4];
-                line += kHex[byte & 15];
-            }
-            continue;
-        }
-        for (char c : value) {
-            switch (c) {
-                case '\\': line += "\\\\"; break;
-                case '\t': line += "\\t"; break;
-                case '\n': line += "\\n"; break;
-                case '\r': line += "\\r"; break;
-                default: line += c;
-            }
+        if (text && types_[i] == pgtype::kBytea) {
+            AppendCopyBytea(*text, line);
+        } else if (text) {
+            CheckTextParameter(i, *text);
+            AppendCopyEscaped(*text, line);
+        } else {
+            char scalar[kIsoTextRoom];
+            if (const char* end = PutScalarText(scalar, value, types_[i]))
+                line.append(scalar, static_cast<size_t>(end - scalar));
+            else
+                AppendCopyEscaped(value.ToString(), line);
         }
     }
     line += '\n';

@@ -29,6 +29,7 @@ public:
     void AppendCopyLine(const std::vector<TVariant>& params, std::string& line);
 
 private:
+    void CheckParamCount(size_t given) const;
     int64_t Run(const std::vector<TVariant>& params, bool commit);
     void Bind(int index, const TVariant& value);
 
