@@ -55,8 +55,9 @@ std::string_view TCompactStringList::PlainBlock::Line(size_t n) const {
 }
 
 void TCompactStringList::PlainBlock::Clear() {
-    // Releases the memory too: a cleared list may stay around unused for long.
-    bytes = std::string();
+    // Releases the memory too: a cleared list may stay around unused for long. Assigning an
+    // empty string would keep the buffer.
+    std::string().swap(bytes);
     starts = std::vector<size_t>();
 }
 
@@ -78,10 +79,18 @@ int TCompactStringList::Add(std::string_view line) {
     return index;
 }
 
+// The block is compressed on another thread meanwhile; the next one gets room of its own.
 void TCompactStringList::SealOpenBlock() {
-    packed_.push_back({zlibblock::Deflated(open_.bytes), open_.bytes.size(), OpenFirstLine()});
-    // Capacity is kept for the next block.
-    open_.bytes.clear();
+    packed_.reserve(packed_.size() + 1);
+    std::string full;
+    full.reserve(kBlockBytes + kBlockBytes / 16);
+    full.swap(open_.bytes);
+    try {
+        packed_.push_back({zlibblock::DeflatedLater(std::move(full)), OpenFirstLine()});
+    } catch (...) {
+        open_.bytes.swap(full);
+        throw;
+    }
     open_.starts.clear();
 }
 
@@ -101,8 +110,7 @@ size_t TCompactStringList::BlockOf(int index) const {
 }
 
 void TCompactStringList::Unpack(size_t block, PlainBlock& into) const {
-    const PackedBlock& packed = packed_[block];
-    into.bytes = zlibblock::Inflated(packed.packed, packed.plainSize);
+    into.bytes = packed_[block].block->Plain();
     into.Index();
 }
 

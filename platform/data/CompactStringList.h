@@ -1,14 +1,20 @@
 #pragma once
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace zlibblock {
+class DeferredBlock;
+}
+
 // An append-only list of texts kept compressed in blocks. A copy of a million rows reports
 // every row by its INSERT text; held as plain strings those texts cost more memory than
 // the rows themselves, so the lines live in zlib blocks of about 64 KiB. New lines go to
-// an open block kept as plain text, which is compressed once it is full. Reading a line
+// an open block kept as plain text, which is compressed once it is full (by another thread
+// meanwhile, see zlibblock::DeferredBlock). Reading a line
 // decompresses its block, and the block last read stays decompressed, so reading in order
 // or near the last line read costs one decompression per block; iterating decompresses
 // each block once.
@@ -48,8 +54,7 @@ private:
         void Clear();
     };
     struct PackedBlock {
-        std::string packed;
-        size_t plainSize;
+        std::shared_ptr<const zlibblock::DeferredBlock> block;
         int firstLine;
     };
 

@@ -1,8 +1,10 @@
 #include "data/ZlibBlock.h"
 
 #include <algorithm>
+#include <deque>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include <zlib.h>
 
@@ -90,6 +92,111 @@ std::string Inflated(std::string_view packed, size_t plainSize) {
     inflateEnd(&stream);
     if (code != Z_STREAM_END || written != plainSize) Fail(code == Z_STREAM_END ? Z_DATA_ERROR : code, "inflate");
     return plain;
+}
+
+namespace {
+
+// The one thread that compresses deferred blocks, in the order they came, started when
+// the first arrives; it finishes what waits before the process ends.
+class CompressingThread {
+public:
+    static CompressingThread& Instance() {
+        static CompressingThread instance;
+        return instance;
+    }
+
+    ~CompressingThread() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        waiting_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // False when enough blocks wait already: the caller compresses its own.
+    bool Take(const std::shared_ptr<DeferredBlock>& block) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (queue_.size() >= kMostWaiting) return false;
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { Run(); });
+            } catch (const std::system_error&) {
+                return false;
+            }
+        }
+        queue_.push_back(block);
+        waiting_.notify_one();
+        return true;
+    }
+
+private:
+    static constexpr size_t kMostWaiting = 8;
+
+    CompressingThread() = default;
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            waiting_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            const std::shared_ptr<DeferredBlock> block = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            block->Compress();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable waiting_;
+    std::deque<std::shared_ptr<DeferredBlock>> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+DeferredBlock::DeferredBlock(std::string&& plain) : plainSize_(plain.size()), plain_(std::move(plain)) {}
+
+void DeferredBlock::Compress() {
+    std::string packed;
+    try {
+        packed = Deflated(plain_);
+    } catch (const std::exception&) {
+        // kept plain
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!packed.empty() || plain_.empty()) {
+            packed_ = std::move(packed);
+            // Assigning an empty string would keep the buffer.
+            std::string().swap(plain_);
+        }
+        done_ = true;
+    }
+    compressed_.notify_all();
+}
+
+std::string DeferredBlock::Plain() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    compressed_.wait(lock, [this] { return done_; });
+    lock.unlock();
+    // Once done the block no longer changes.
+    if (packed_.empty()) return plain_;
+    return Inflated(packed_, plainSize_);
+}
+
+std::shared_ptr<const DeferredBlock> DeflatedLater(std::string&& plain) {
+    auto block = std::make_shared<DeferredBlock>(std::move(plain));
+    bool taken = false;
+    try {
+        taken = CompressingThread::Instance().Take(block);
+    } catch (const std::exception&) {
+        // compressed here instead
+    }
+    if (!taken) block->Compress();
+    return block;
 }
 
 }  // namespace zlibblock

@@ -1,5 +1,8 @@
 #pragma once
+#include <condition_variable>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -11,5 +14,34 @@ std::string Deflated(std::string_view plain);
 
 // The `plainSize` bytes that `packed` (made by Deflated) holds.
 std::string Inflated(std::string_view packed, size_t plainSize);
+
+// A block compressed by a thread of the module's own while the thread that filled it goes
+// on: compressing costs more than writing the texts it holds. When that thread has more
+// blocks waiting than it keeps up with, the caller compresses its block itself, so the
+// plain blocks waiting stay few. A block that cannot be compressed (out of memory) keeps
+// its plain bytes.
+class DeferredBlock {
+public:
+    explicit DeferredBlock(std::string&& plain);
+    DeferredBlock(const DeferredBlock&) = delete;
+    DeferredBlock& operator=(const DeferredBlock&) = delete;
+
+    size_t PlainSize() const { return plainSize_; }
+    // The plain bytes again, once the compression has ended; may be read from any thread.
+    std::string Plain() const;
+
+    void Compress();  // for the compressing thread
+
+private:
+    const size_t plainSize_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable compressed_;
+    bool done_ = false;
+    std::string plain_;  // until compressed, or for good when that failed
+    std::string packed_;
+};
+
+// Hands `plain` to the compressing thread; when this raises, `plain` is left as it was.
+std::shared_ptr<const DeferredBlock> DeflatedLater(std::string&& plain);
 
 }  // namespace zlibblock
