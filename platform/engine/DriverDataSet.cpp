@@ -1,5 +1,7 @@
 #include "engine/DriverDataSet.h"
 
+#include <new>
+
 #include "data/Errors.h"
 #include "engine/InsertSql.h"
 #include "engine/SelectTarget.h"
@@ -46,7 +48,7 @@ bool TDriverDataSet::DoFetchRow(std::vector<TVariant>& row) { return unreadRows_
 void TDriverDataSet::DoClose() {
     unreadRows_.reset();
     cachedInserts_.clear();
-    spareInsert_ = RowInsert{};
+    spareInserts_.clear();
     insertStatement_.reset();
     insertFields_.clear();
     targetTable_.clear();
@@ -70,8 +72,11 @@ void TDriverDataSet::DoPostInsert(const std::vector<TVariant>& record) {
         throw EDatabaseError("Cannot insert rows: the statement does not read a single table");
     if (cachedUpdates_ || batchesInserts_) {
         // The record is stored once Post returns, so the waiting row needs values of its own.
-        RowInsert row = std::move(spareInsert_);
-        spareInsert_ = RowInsert{};
+        RowInsert row;
+        if (!spareInserts_.empty()) {
+            row = std::move(spareInserts_.back());
+            spareInserts_.pop_back();
+        }
         TakeAssignedValues(record, row);
         cachedInserts_.push_back(std::move(row));
         return;
@@ -114,8 +119,16 @@ void TDriverDataSet::ApplyCachedInsertsAndCommit() {
 void TDriverDataSet::SendFirstCached(bool commit) {
     RowInsert& row = cachedInserts_.front();
     Send(row.fields, row.values, commit);
-    spareInsert_ = std::move(row);
+    KeepSpare(std::move(row));
     cachedInserts_.pop_front();
+}
+
+void TDriverDataSet::KeepSpare(RowInsert&& row) noexcept {
+    try {
+        spareInserts_.push_back(std::move(row));
+    } catch (const std::bad_alloc&) {
+        // the row's buffers go instead
+    }
 }
 
 void TDriverDataSet::CommitNative() {
@@ -126,9 +139,12 @@ void TDriverDataSet::CommitNative() {
 std::vector<std::exception_ptr> TDriverDataSet::SendInsertsEachInSavepoint(const std::string& savepoint) {
     if (cachedInserts_.empty()) return {};
     struct Drop {
-        std::deque<RowInsert>& rows;
-        ~Drop() { rows.clear(); }
-    } drop{cachedInserts_};
+        TDriverDataSet& dataSet;
+        ~Drop() {
+            for (RowInsert& row : dataSet.cachedInserts_) dataSet.KeepSpare(std::move(row));
+            dataSet.cachedInserts_.clear();
+        }
+    } drop{*this};
     std::vector<std::exception_ptr> outcomes;
     outcomes.reserve(cachedInserts_.size());
     std::vector<const std::vector<TVariant>*> rows;
@@ -151,7 +167,6 @@ std::vector<std::exception_ptr> TDriverDataSet::SendInsertsEachInSavepoint(const
         }
         first = next;
     }
-    spareInsert_ = std::move(cachedInserts_.back());
     return outcomes;
 }
 

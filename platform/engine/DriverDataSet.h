@@ -94,6 +94,7 @@ private:
     void TakeAssignedValues(const std::vector<TVariant>& record, RowInsert& row) const;
     // Sends the cached row in front and drops it from the cache once the server took it.
     void SendFirstCached(bool commit);
+    void KeepSpare(RowInsert&& row) noexcept;
     // The INSERT of `fields`, prepared again only when they differ from the last row's.
     drivers::PreparedStatement& InsertStatementFor(const std::vector<int>& fields);
     // InsertStatementFor inside `savepoint`; null, with the server's refusal, when it fails.
@@ -110,8 +111,9 @@ private:
     bool batchesInserts_ = false;
     bool commitWithPost_ = false;
     std::deque<RowInsert> cachedInserts_;
-    // The buffers of the row last sent from the cache, for the next row posted to it.
-    RowInsert spareInsert_;
+    // The buffers of the rows sent from the cache, for the rows posted next: values
+    // copied over values of the same types take no allocation.
+    std::vector<RowInsert> spareInserts_;
     // The assigned fields of a row sent by Post itself, kept for its buffer.
     std::vector<int> postedFields_;
     std::unique_ptr<drivers::PreparedStatement> insertStatement_;
