@@ -126,17 +126,10 @@ bool ComesAfter(const QStringList& names, int index, const std::string& table) {
 void TImportServerDataForm::btnAcceptClick() {
     if (SourceInUseByEditor()) return;
     switch (ui->Page->currentIndex()) {
-        case 0:
-            ImportSingleTable();
-            break;
-        case 1:
-            ImportMultipleTables();
-            break;
-        case 2:
-            CloneTables();
-            break;
-        default:
-            break;
+        case 0: ImportSingleTable(); break;
+        case 1: ImportMultipleTables(); break;
+        case 2: CloneTables(); break;
+        default: break;
     }
 }
 

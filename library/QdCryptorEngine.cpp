@@ -9,14 +9,11 @@ namespace {
 class Chain {
 public:
     explicit Chain(const TQdCryptorSettings& settings)
-        : k_(settings.key), multiplier_(settings.multiplier), addend_(settings.addend)
-    {
-    }
+        : k_(settings.key), multiplier_(settings.multiplier), addend_(settings.addend) {}
 
     unsigned char Mask() const { return static_cast<unsigned char>(k_ >> 8); }
 
-    void Advance(unsigned char scrambled)
-    {
+    void Advance(unsigned char scrambled) {
         k_ = static_cast<uint16_t>((static_cast<uint32_t>(k_) + scrambled) * multiplier_ + addend_);
     }
 
@@ -26,8 +23,7 @@ private:
     uint32_t addend_;
 };
 
-TQdCryptorSettings WithKey(uint16_t key)
-{
+TQdCryptorSettings WithKey(uint16_t key) {
     TQdCryptorSettings settings;
     settings.key = key;
     return settings;
@@ -35,8 +31,7 @@ TQdCryptorSettings WithKey(uint16_t key)
 
 }  // namespace
 
-std::string TQdCryptorEngine::Encrypt(const std::string& text, const TQdCryptorSettings& settings)
-{
+std::string TQdCryptorEngine::Encrypt(const std::string& text, const TQdCryptorSettings& settings) {
     static const char digits[] = "0123456789ABCDEF";
     Chain chain(settings);
     std::string result;
@@ -50,16 +45,14 @@ std::string TQdCryptorEngine::Encrypt(const std::string& text, const TQdCryptorS
     return result;
 }
 
-std::string TQdCryptorEngine::Decrypt(const std::string& hexText, const TQdCryptorSettings& settings)
-{
+std::string TQdCryptorEngine::Decrypt(const std::string& hexText, const TQdCryptorSettings& settings) {
     Chain chain(settings);
     std::string result;
     result.reserve(hexText.size() / 2);
     for (std::size_t i = 0; i + 1 < hexText.size(); i += 2) {
         const int high = textscan::HexDigitValue(hexText[i]);
         const int low = textscan::HexDigitValue(hexText[i + 1]);
-        if (high < 0 || low < 0)
-            continue;
+        if (high < 0 || low < 0) continue;
         const auto c = static_cast<unsigned char>(high * 16 + low);
         result += static_cast<char>(c ^ chain.Mask());
         chain.Advance(c);
@@ -67,12 +60,8 @@ std::string TQdCryptorEngine::Decrypt(const std::string& hexText, const TQdCrypt
     return result;
 }
 
-std::string TQdCryptorEngine::Encrypt(const std::string& text, uint16_t key)
-{
-    return Encrypt(text, WithKey(key));
-}
+std::string TQdCryptorEngine::Encrypt(const std::string& text, uint16_t key) { return Encrypt(text, WithKey(key)); }
 
-std::string TQdCryptorEngine::Decrypt(const std::string& hexText, uint16_t key)
-{
+std::string TQdCryptorEngine::Decrypt(const std::string& hexText, uint16_t key) {
     return Decrypt(hexText, WithKey(key));
 }

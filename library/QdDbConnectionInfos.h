@@ -21,9 +21,9 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     TQdDbConnectionInfo& Items(int index) const;  // EListError outside the list
     TQdDbConnectionInfo& operator[](int index) const { return Items(index); }
-    int Add(TQdDbConnectionInfo* item);           // the index it went to
+    int Add(TQdDbConnectionInfo* item);                  // the index it went to
     int Add(std::unique_ptr<TQdDbConnectionInfo> item);  // always freed with the list
-    void Delete(int index);                       // EListError outside the list
+    void Delete(int index);                              // EListError outside the list
     void Clear() { items_.clear(); }
 
     // Replaces the entries with the connections saved in `fileName`, each made with
@@ -48,10 +48,8 @@ public:
 private:
     struct EntryDeleter {
         bool owned = true;
-        void operator()(TQdDbConnectionInfo* info) const
-        {
-            if (owned)
-                delete info;
+        void operator()(TQdDbConnectionInfo* info) const {
+            if (owned) delete info;
         }
     };
     using Entry = std::unique_ptr<TQdDbConnectionInfo, EntryDeleter>;

@@ -6,12 +6,13 @@
 
 namespace {
 
-std::string PercentDecoded(const std::string& text)
-{
+std::string PercentDecoded(const std::string& text) {
     std::string decoded;
     for (std::string::size_type i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && textscan::HexDigitValue(text[i + 1]) >= 0 && textscan::HexDigitValue(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(textscan::HexDigitValue(text[i + 1]) * 16 + textscan::HexDigitValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && textscan::HexDigitValue(text[i + 1]) >= 0 &&
+            textscan::HexDigitValue(text[i + 2]) >= 0) {
+            decoded +=
+                static_cast<char>(textscan::HexDigitValue(text[i + 1]) * 16 + textscan::HexDigitValue(text[i + 2]));
             i += 2;
         } else {
             decoded += text[i];
@@ -20,17 +21,14 @@ std::string PercentDecoded(const std::string& text)
     return decoded;
 }
 
-void AddBothForms(std::vector<std::string>& secrets, const std::string& written)
-{
+void AddBothForms(std::vector<std::string>& secrets, const std::string& written) {
     secrets.push_back(written);
     secrets.push_back(PercentDecoded(written));
 }
 
-void AddUserInformation(std::vector<std::string>& secrets, const std::string& url)
-{
+void AddUserInformation(std::vector<std::string>& secrets, const std::string& url) {
     const std::string::size_type scheme = url.find("://");
-    if (scheme == std::string::npos)
-        return;
+    if (scheme == std::string::npos) return;
     const std::string::size_type authority = scheme + 3;
     const std::string::size_type end = std::min(url.find_first_of("/?#", authority), url.size());
     const std::string::size_type at = url.rfind('@', end == 0 ? 0 : end - 1);
@@ -38,11 +36,9 @@ void AddUserInformation(std::vector<std::string>& secrets, const std::string& ur
         AddBothForms(secrets, url.substr(authority, at - authority));
 }
 
-void AddPasswordParameters(std::vector<std::string>& secrets, const std::string& url)
-{
+void AddPasswordParameters(std::vector<std::string>& secrets, const std::string& url) {
     const std::string::size_type question = url.find('?');
-    if (question == std::string::npos)
-        return;
+    if (question == std::string::npos) return;
     const std::string query = url.substr(question + 1, url.find('#', question) - question - 1);
     std::string::size_type start = 0;
     while (start <= query.size()) {
@@ -58,14 +54,12 @@ void AddPasswordParameters(std::vector<std::string>& secrets, const std::string&
 
 }  // namespace
 
-std::vector<std::string> RequestSecrets(const std::string& url, const std::vector<http::Header>& headers)
-{
+std::vector<std::string> RequestSecrets(const std::string& url, const std::vector<http::Header>& headers) {
     std::vector<std::string> secrets;
     AddUserInformation(secrets, url);
     AddPasswordParameters(secrets, url);
     for (const http::Header& header : headers) {
-        if (!textscan::EqualsIgnoreCase(header.name, "Authorization"))
-            continue;
+        if (!textscan::EqualsIgnoreCase(header.name, "Authorization")) continue;
         secrets.push_back(header.value);
         // "Bearer abc" also appears as "abc" alone.
         const std::string::size_type blank = header.value.find(' ');
@@ -75,16 +69,13 @@ std::vector<std::string> RequestSecrets(const std::string& url, const std::vecto
     return secrets;
 }
 
-std::string WithoutSecrets(std::string text, std::vector<std::string> secrets)
-{
+std::string WithoutSecrets(std::string text, std::vector<std::string> secrets) {
     // Longest first, so that a secret inside a longer one cannot leave the rest of it.
     std::sort(secrets.begin(), secrets.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const std::string& secret : secrets) {
-        if (secret.empty())
-            continue;
-        for (std::string::size_type at = text.find(secret); at != std::string::npos;
-             at = text.find(secret, at + 3))
+        if (secret.empty()) continue;
+        for (std::string::size_type at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
             text.replace(at, secret.size(), "***");
     }
     return text;

@@ -9,8 +9,7 @@
 
 namespace {
 
-[[noreturn]] void FailWithoutDriverObject()
-{
+[[noreturn]] void FailWithoutDriverObject() {
     throw EDatabaseError("The query's connection description has no driver objects");
 }
 
@@ -28,8 +27,7 @@ TQdQuery::TQdQuery(TQdDbConnectionInfo& info)
       zeosQuery_(std::make_unique<TZQuery>()),
       sqlQuery_(std::make_unique<TSQLQuery>()),
       bufferDataset_(std::make_unique<TMemDataset>()),
-      webServiceDataset_(std::make_unique<TMemDataset>())
-{
+      webServiceDataset_(std::make_unique<TMemDataset>()) {
     zeosQuery_->SetConnection(info_.ZeosConnection());
     sqlQuery_->SetDatabase(info_.SqlConnection());
     sqlQuery_->PacketRecords = -1;
@@ -45,292 +43,229 @@ TQdQuery::TQdQuery(TQdDbConnectionInfo& info)
 
 TQdQuery::~TQdQuery() = default;
 
-TQdQuery::Route TQdQuery::ActiveRoute() const
-{
-    if (info_.ThroughWebService())
-        return Route::WebService;
+TQdQuery::Route TQdQuery::ActiveRoute() const {
+    if (info_.ThroughWebService()) return Route::WebService;
     switch (info_.DbEngineType()) {
-    case deSqlDB: return Route::SqlDb;
-    case deZeos: return Route::Zeos;
-    case deBuffer: return Route::Buffer;
-    default: return Route::None;
+        case deSqlDB: return Route::SqlDb;
+        case deZeos: return Route::Zeos;
+        case deBuffer: return Route::Buffer;
+        default: return Route::None;
     }
 }
 
-TDataSet* TQdQuery::DatasetOf(Route route) const
-{
+TDataSet* TQdQuery::DatasetOf(Route route) const {
     FollowDriverObjects(route);
     switch (route) {
-    case Route::SqlDb: return sqlQuery_.get();
-    case Route::Zeos: return zeosQuery_.get();
-    case Route::Buffer: return bufferDataset_.get();
-    case Route::WebService: return webServiceDataset_.get();
-    default: return nullptr;
+        case Route::SqlDb: return sqlQuery_.get();
+        case Route::Zeos: return zeosQuery_.get();
+        case Route::Buffer: return bufferDataset_.get();
+        case Route::WebService: return webServiceDataset_.get();
+        default: return nullptr;
     }
 }
 
-TDataSet* TQdQuery::GetDataset() const
-{
-    return DatasetOf(ActiveRoute());
-}
+TDataSet* TQdQuery::GetDataset() const { return DatasetOf(ActiveRoute()); }
 
-TDataSet* TQdQuery::EngineDataset() const
-{
+TDataSet* TQdQuery::EngineDataset() const {
     switch (info_.DbEngineType()) {
-    case deSqlDB: return DatasetOf(Route::SqlDb);
-    case deZeos: return DatasetOf(Route::Zeos);
-    case deBuffer: return DatasetOf(Route::Buffer);
-    default: return nullptr;
+        case deSqlDB: return DatasetOf(Route::SqlDb);
+        case deZeos: return DatasetOf(Route::Zeos);
+        case deBuffer: return DatasetOf(Route::Buffer);
+        default: return nullptr;
     }
 }
 
-TDataSet& TQdQuery::RequireDataset() const
-{
+TDataSet& TQdQuery::RequireDataset() const {
     TDataSet* dataset = GetDataset();
-    if (!dataset)
-        throw EDatabaseError("The query has no dataset: its connection selects no access engine");
+    if (!dataset) throw EDatabaseError("The query has no dataset: its connection selects no access engine");
     return *dataset;
 }
 
-TDriverDataSet* TQdQuery::ServerDataset() const
-{
+TDriverDataSet* TQdQuery::ServerDataset() const {
     switch (ActiveRoute()) {
-    case Route::SqlDb: return sqlQuery_.get();
-    case Route::Zeos: return zeosQuery_.get();
-    default: return nullptr;
+        case Route::SqlDb: return sqlQuery_.get();
+        case Route::Zeos: return zeosQuery_.get();
+        default: return nullptr;
     }
 }
 
-void TQdQuery::SetKeepsPostedRows(bool keep)
-{
-    if (TDriverDataSet* rows = ServerDataset())
-        rows->SetKeepsPostedRows(keep);
+void TQdQuery::SetKeepsPostedRows(bool keep) {
+    if (TDriverDataSet* rows = ServerDataset()) rows->SetKeepsPostedRows(keep);
 }
 
-bool TQdQuery::SetBatchesInserts(bool on)
-{
+bool TQdQuery::SetBatchesInserts(bool on) {
     TDriverDataSet* rows = ServerDataset();
-    if (rows)
-        rows->SetBatchesInserts(on);
+    if (rows) rows->SetBatchesInserts(on);
     return rows != nullptr;
 }
 
-std::vector<std::exception_ptr> TQdQuery::SendBatchedInserts(const std::string& savepoint)
-{
+std::vector<std::exception_ptr> TQdQuery::SendBatchedInserts(const std::string& savepoint) {
     TDriverDataSet* rows = ServerDataset();
     return rows ? rows->SendInsertsEachInSavepoint(savepoint) : std::vector<std::exception_ptr>();
 }
 
-void TQdQuery::FollowSqlConnection() const
-{
+void TQdQuery::FollowSqlConnection() const {
     const std::shared_ptr<TSQLConnector>& current = info_.SqlConnection();
-    if (sqlQuery_->UsesDatabase(current))
-        return;
+    if (sqlQuery_->UsesDatabase(current)) return;
     // Rows read through replaced driver objects belong to a connection that is gone.
     sqlQuery_->Close();
     sqlQuery_->SetDatabase(current);
 }
 
-void TQdQuery::FollowZeosConnection() const
-{
+void TQdQuery::FollowZeosConnection() const {
     const std::shared_ptr<TZConnection>& current = info_.ZeosConnection();
-    if (zeosQuery_->UsesConnection(current))
-        return;
+    if (zeosQuery_->UsesConnection(current)) return;
     zeosQuery_->Close();
     zeosQuery_->SetConnection(current);
 }
 
-void TQdQuery::FollowDriverObjects(Route route) const
-{
+void TQdQuery::FollowDriverObjects(Route route) const {
     if (route == Route::SqlDb)
         FollowSqlConnection();
     else if (route == Route::Zeos)
         FollowZeosConnection();
 }
 
-TSQLConnector& TQdQuery::RequireSqlConnection() const
-{
+TSQLConnector& TQdQuery::RequireSqlConnection() const {
     FollowSqlConnection();
     const std::shared_ptr<TSQLConnector>& connector = info_.SqlConnection();
-    if (!connector)
-        FailWithoutDriverObject();
+    if (!connector) FailWithoutDriverObject();
     return *connector;
 }
 
-TZConnection& TQdQuery::RequireZeosConnection() const
-{
+TZConnection& TQdQuery::RequireZeosConnection() const {
     FollowZeosConnection();
     const std::shared_ptr<TZConnection>& connection = info_.ZeosConnection();
-    if (!connection)
-        FailWithoutDriverObject();
+    if (!connection) FailWithoutDriverObject();
     return *connection;
 }
 
-TSQLConnector& TQdQuery::ConnectedSqlConnection()
-{
+TSQLConnector& TQdQuery::ConnectedSqlConnection() {
     TSQLConnector& connector = RequireSqlConnection();
-    if (!connector.Connected())
-        connector.Open();
+    if (!connector.Connected()) connector.Open();
     return connector;
 }
 
-TZConnection& TQdQuery::ConnectedZeosConnection()
-{
+TZConnection& TQdQuery::ConnectedZeosConnection() {
     TZConnection& connection = RequireZeosConnection();
-    if (!connection.Connected())
-        connection.Connect();
+    if (!connection.Connected()) connection.Connect();
     return connection;
 }
 
-void TQdQuery::FetchTableRows()
-{
+void TQdQuery::FetchTableRows() {
     // Without a table description there is nothing the service could be asked for:
     // the dataset keeps what it holds.
-    if (tableInfo_)
-        TQdHttpUtils::SendQuery(tableInfo_, info_, webServiceDataset_.get());
+    if (tableInfo_) TQdHttpUtils::SendQuery(tableInfo_, info_, webServiceDataset_.get());
 }
 
-void TQdQuery::Open(const std::string& sql)
-{
-    OpenWith(sql, {});
-}
+void TQdQuery::Open(const std::string& sql) { OpenWith(sql, {}); }
 
-void TQdQuery::Open(const std::string& sql, const std::vector<TVariant>& values)
-{
-    OpenWith(sql, values);
-}
+void TQdQuery::Open(const std::string& sql, const std::vector<TVariant>& values) { OpenWith(sql, values); }
 
-std::string TQdQuery::ParameterMarker(int index)
-{
+std::string TQdQuery::ParameterMarker(int index) {
     switch (ActiveRoute()) {
-    case Route::SqlDb:
-        ConnectedSqlConnection();
-        return sqlQuery_->ParameterMarker(index);
-    case Route::Zeos:
-        ConnectedZeosConnection();
-        return zeosQuery_->ParameterMarker(index);
-    default: return "?";
+        case Route::SqlDb: ConnectedSqlConnection(); return sqlQuery_->ParameterMarker(index);
+        case Route::Zeos: ConnectedZeosConnection(); return zeosQuery_->ParameterMarker(index);
+        default: return "?";
     }
 }
 
-void TQdQuery::OpenWith(const std::string& sql, const std::vector<TVariant>& values)
-{
+void TQdQuery::OpenWith(const std::string& sql, const std::vector<TVariant>& values) {
     SetStatementText(webServiceSql_, sql);
     switch (ActiveRoute()) {
-    case Route::SqlDb:
-        ConnectedSqlConnection();
-        sqlQuery_->SetParamValues(values);
-        SetStatementText(sqlQuery_->SQL, sql);
-        sqlQuery_->Close();
-        sqlQuery_->Open();
-        break;
-    case Route::Zeos:
-        ConnectedZeosConnection();
-        zeosQuery_->Close();
-        zeosQuery_->SetParamValues(values);
-        SetStatementText(zeosQuery_->SQL, sql);
-        zeosQuery_->Open();
-        break;
-    case Route::Buffer:
-        bufferDataset_->Open();
-        break;
-    case Route::WebService:
-        FetchTableRows();
-        break;
-    case Route::None:
-        break;
+        case Route::SqlDb:
+            ConnectedSqlConnection();
+            sqlQuery_->SetParamValues(values);
+            SetStatementText(sqlQuery_->SQL, sql);
+            sqlQuery_->Close();
+            sqlQuery_->Open();
+            break;
+        case Route::Zeos:
+            ConnectedZeosConnection();
+            zeosQuery_->Close();
+            zeosQuery_->SetParamValues(values);
+            SetStatementText(zeosQuery_->SQL, sql);
+            zeosQuery_->Open();
+            break;
+        case Route::Buffer: bufferDataset_->Open(); break;
+        case Route::WebService: FetchTableRows(); break;
+        case Route::None: break;
     }
 }
 
-void TQdQuery::Reopen()
-{
+void TQdQuery::Reopen() {
     switch (ActiveRoute()) {
-    case Route::SqlDb:
-        ConnectedSqlConnection();
-        sqlQuery_->Close();
-        sqlQuery_->Open();
-        break;
-    case Route::Zeos:
-        ConnectedZeosConnection();
-        zeosQuery_->Close();
-        zeosQuery_->Open();
-        break;
-    case Route::Buffer:
-        bufferDataset_->Open();
-        break;
-    case Route::WebService:
-        FetchTableRows();
-        break;
-    case Route::None:
-        break;
+        case Route::SqlDb:
+            ConnectedSqlConnection();
+            sqlQuery_->Close();
+            sqlQuery_->Open();
+            break;
+        case Route::Zeos:
+            ConnectedZeosConnection();
+            zeosQuery_->Close();
+            zeosQuery_->Open();
+            break;
+        case Route::Buffer: bufferDataset_->Open(); break;
+        case Route::WebService: FetchTableRows(); break;
+        case Route::None: break;
     }
 }
 
-void TQdQuery::Close()
-{
-    if (TDataSet* dataset = GetDataset())
-        dataset->Close();
+void TQdQuery::Close() {
+    if (TDataSet* dataset = GetDataset()) dataset->Close();
 }
 
-void TQdQuery::ExecSQL()
-{
+void TQdQuery::ExecSQL() {
     switch (ActiveRoute()) {
-    case Route::SqlDb: {
-        TSQLConnector& connector = ConnectedSqlConnection();
-        sqlQuery_->ExecSQL();
-        connector.Transaction().CommitRetaining();
-        break;
-    }
-    case Route::Zeos: {
-        TZConnection& connection = ConnectedZeosConnection();
-        zeosQuery_->ExecSQL();
-        if (!connection.AutoCommit()) {
-            zeosQuery_->ApplyUpdates();
-            connection.Commit();
+        case Route::SqlDb: {
+            TSQLConnector& connector = ConnectedSqlConnection();
+            sqlQuery_->ExecSQL();
+            connector.Transaction().CommitRetaining();
+            break;
         }
-        break;
-    }
-    case Route::Buffer:
-        bufferDataset_->Refresh();
-        break;
-    case Route::WebService:
-        TQdHttpUtils::ExecuteQuery(webServiceSql_.Text(), info_, webServiceDataset_.get());
-        break;
-    case Route::None:
-        break;
-    }
-}
-
-void TQdQuery::ApplyUpdates()
-{
-    switch (ActiveRoute()) {
-    case Route::SqlDb: {
-        RequireSqlConnection();
-        sqlQuery_->ApplyUpdatesAndCommitRetaining();
-        break;
-    }
-    case Route::Zeos: {
-        TZConnection& connection = RequireZeosConnection();
-        if (!connection.AutoCommit()) {
-            zeosQuery_->ApplyUpdates();
-            connection.Commit();
+        case Route::Zeos: {
+            TZConnection& connection = ConnectedZeosConnection();
+            zeosQuery_->ExecSQL();
+            if (!connection.AutoCommit()) {
+                zeosQuery_->ApplyUpdates();
+                connection.Commit();
+            }
+            break;
         }
-        break;
-    }
-    case Route::Buffer:
-    case Route::None:
-    case Route::WebService:
-        break;
+        case Route::Buffer: bufferDataset_->Refresh(); break;
+        case Route::WebService:
+            TQdHttpUtils::ExecuteQuery(webServiceSql_.Text(), info_, webServiceDataset_.get());
+            break;
+        case Route::None: break;
     }
 }
 
-void TQdQuery::Post()
-{
+void TQdQuery::ApplyUpdates() {
+    switch (ActiveRoute()) {
+        case Route::SqlDb: {
+            RequireSqlConnection();
+            sqlQuery_->ApplyUpdatesAndCommitRetaining();
+            break;
+        }
+        case Route::Zeos: {
+            TZConnection& connection = RequireZeosConnection();
+            if (!connection.AutoCommit()) {
+                zeosQuery_->ApplyUpdates();
+                connection.Commit();
+            }
+            break;
+        }
+        case Route::Buffer:
+        case Route::None:
+        case Route::WebService: break;
+    }
+}
+
+void TQdQuery::Post() {
     if (info_.ThroughWebService())
         throw EDatabaseError("Rows cannot be posted to a web-service connection: the service takes no row changes");
     TDataSet* dataset = EngineDataset();
-    if (!dataset)
-        return;
+    if (!dataset) return;
     if (dataset == zeosQuery_.get() && ZeosPostIsCommittedAtOnce())
         zeosQuery_->PostAndCommit();
     else
@@ -340,118 +275,88 @@ void TQdQuery::Post()
 // With its own post handler in place on a Zeos connection that does not commit by
 // itself, the query commits every post as soon as it is made: the row's INSERT may then
 // take the commit along.
-bool TQdQuery::ZeosPostIsCommittedAtOnce() const
-{
+bool TQdQuery::ZeosPostIsCommittedAtOnce() const {
     const std::shared_ptr<TZConnection>& connection = info_.ZeosConnection();
-    if (!connection || !connection->Connected() || connection->AutoCommit())
-        return false;
+    if (!connection || !connection->Connected() || connection->AutoCommit()) return false;
     const auto* handler = zeosQuery_->AfterPost.target<ApplyUpdatesOf>();
     return handler && handler->query == this;
 }
 
-TStringList* TQdQuery::SQL()
-{
+TStringList* TQdQuery::SQL() {
     switch (ActiveRoute()) {
-    case Route::SqlDb: return &sqlQuery_->SQL;
-    case Route::Zeos: return &zeosQuery_->SQL;
-    case Route::Buffer: return &bufferSql_;
-    case Route::WebService: return &webServiceSql_;
-    case Route::None: break;
+        case Route::SqlDb: return &sqlQuery_->SQL;
+        case Route::Zeos: return &zeosQuery_->SQL;
+        case Route::Buffer: return &bufferSql_;
+        case Route::WebService: return &webServiceSql_;
+        case Route::None: break;
     }
     return nullptr;
 }
 
-void TQdQuery::SetPacketRecords(int count)
-{
-    if (info_.DbEngineType() == deSqlDB)
-        sqlQuery_->PacketRecords = count;
+void TQdQuery::SetPacketRecords(int count) {
+    if (info_.DbEngineType() == deSqlDB) sqlQuery_->PacketRecords = count;
 }
 
-void TQdQuery::SetUniDirectional(bool on)
-{
-    for (TDriverDataSet* dataset : {static_cast<TDriverDataSet*>(sqlQuery_.get()),
-                                    static_cast<TDriverDataSet*>(zeosQuery_.get())}) {
+void TQdQuery::SetUniDirectional(bool on) {
+    for (TDriverDataSet* dataset :
+         {static_cast<TDriverDataSet*>(sqlQuery_.get()), static_cast<TDriverDataSet*>(zeosQuery_.get())}) {
         dataset->Close();
         dataset->SetUniDirectional(on);
     }
 }
 
-bool TQdQuery::Eof() const
-{
+bool TQdQuery::Eof() const {
     const TDataSet* dataset = GetDataset();
     return dataset ? dataset->Eof() : true;
 }
 
-int TQdQuery::FieldCount() const
-{
+int TQdQuery::FieldCount() const {
     const TDataSet* dataset = GetDataset();
     return dataset ? dataset->FieldCount() : 0;
 }
 
-TField& TQdQuery::Fields(int index) const
-{
-    return RequireDataset().Fields(index);
-}
+TField& TQdQuery::Fields(int index) const { return RequireDataset().Fields(index); }
 
-TField& TQdQuery::FieldByName(const std::string& name) const
-{
-    return RequireDataset().FieldByName(name);
-}
+TField& TQdQuery::FieldByName(const std::string& name) const { return RequireDataset().FieldByName(name); }
 
-TField* TQdQuery::FindField(const std::string& name) const
-{
+TField* TQdQuery::FindField(const std::string& name) const {
     const TDataSet* dataset = GetDataset();
     return dataset ? dataset->FindField(name) : nullptr;
 }
 
-int TQdQuery::RecNo() const
-{
+int TQdQuery::RecNo() const {
     const TDataSet* dataset = GetDataset();
     return dataset ? dataset->RecNo() : 0;
 }
 
-void TQdQuery::SetRecNo(int recNo)
-{
-    RequireDataset().SetRecNo(recNo);
-}
+void TQdQuery::SetRecNo(int recNo) { RequireDataset().SetRecNo(recNo); }
 
-int TQdQuery::RecordCount() const
-{
+int TQdQuery::RecordCount() const {
     const TDataSet* dataset = GetDataset();
     return dataset ? dataset->RecordCount() : 0;
 }
 
-void TQdQuery::Next()
-{
-    if (TDataSet* dataset = GetDataset())
-        dataset->Next();
+void TQdQuery::Next() {
+    if (TDataSet* dataset = GetDataset()) dataset->Next();
 }
 
-void TQdQuery::Insert()
-{
-    RequireDataset().Insert();
+void TQdQuery::Insert() { RequireDataset().Insert(); }
+
+void TQdQuery::DisableControls() {
+    if (TDataSet* dataset = GetDataset()) dataset->DisableControls();
 }
 
-void TQdQuery::DisableControls()
-{
-    if (TDataSet* dataset = GetDataset())
-        dataset->DisableControls();
-}
-
-int64_t TQdQuery::RowsAffected() const
-{
-    if (info_.ThroughWebService())
-        return -1;
+int64_t TQdQuery::RowsAffected() const {
+    if (info_.ThroughWebService()) return -1;
     switch (info_.DbEngineType()) {
-    case deSqlDB: return sqlQuery_->RowsAffected();
-    case deZeos: return zeosQuery_->RowsAffected();
-    case deBuffer: return bufferDataset_->RecordCount();
-    default: return 0;
+        case deSqlDB: return sqlQuery_->RowsAffected();
+        case deZeos: return zeosQuery_->RowsAffected();
+        case deBuffer: return bufferDataset_->RecordCount();
+        default: return 0;
     }
 }
 
-void SetStatementText(TStringList& text, const std::string& sql)
-{
+void SetStatementText(TStringList& text, const std::string& sql) {
     text.Clear();
     text.Add(sql);
 }

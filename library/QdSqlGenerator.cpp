@@ -30,13 +30,10 @@ const std::string kFallbackAlias = "t0";
 // silently lack them; hence LEFT JOINs, standard SQL on every server kind.
 const std::string kJoinKeyword = " LEFT JOIN  ";
 
-void DropTrailingComma(TStringList& lines)
-{
-    if (lines.IsEmpty())
-        return;
+void DropTrailingComma(TStringList& lines) {
+    if (lines.IsEmpty()) return;
     const std::string& last = lines[lines.Count() - 1];
-    if (!last.empty() && last.back() == ',')
-        lines.Put(lines.Count() - 1, last.substr(0, last.size() - 1));
+    if (!last.empty() && last.back() == ',') lines.Put(lines.Count() - 1, last.substr(0, last.size() - 1));
 }
 
 // The joins of the imported keys and, per key, the number n of its "t<n>" alias.
@@ -58,8 +55,7 @@ using TWrap = std::function<std::string(const std::string&)>;
 
 // `alias` is the table's alias as the statement writes it; `aliasReplaced` tells that it
 // stands for TableAlias, which cannot stand in SQL.
-TJoins BuildJoins(const TQdTableInfo& table, const std::string& alias, bool aliasReplaced, const TWrap& wrap)
-{
+TJoins BuildJoins(const TQdTableInfo& table, const std::string& alias, bool aliasReplaced, const TWrap& wrap) {
     const TQdImportedKeyInfos& keys = table.ImportedKeys();
     TJoins joins;
     std::string runTable;
@@ -68,8 +64,7 @@ TJoins BuildJoins(const TQdTableInfo& table, const std::string& alias, bool alia
         const TQdImportedKeyInfo& key = keys[j];
         const std::string foreignTable = Trimmed(key.ForeignTableName());
         std::string keyAlias = Trimmed(key.TableAlias);
-        if (keyAlias.empty())
-            keyAlias = key.Tablename().substr(0, 1);
+        if (keyAlias.empty()) keyAlias = key.Tablename().substr(0, 1);
         // The key's alias names this table; where the table's alias was replaced, so is
         // the key's.
         const std::string keyAliasInSql =
@@ -97,11 +92,9 @@ TJoins BuildJoins(const TQdTableInfo& table, const std::string& alias, bool alia
 // The display line that follows a reference column, or none.
 std::optional<std::string> DisplayLine(const TQdImportedKeyInfos& keys, const TJoins& joins,
                                        const std::string& wrappedColumn, const std::string& separator,
-                                       const TWrap& wrap)
-{
+                                       const TWrap& wrap) {
     const int k = keys.IndexOfColumn(wrappedColumn);
-    if (k < 0 || keys[k].Tablename().empty() || keys[k].SelectFields().IsEmpty())
-        return std::nullopt;
+    if (k < 0 || keys[k].Tablename().empty() || keys[k].SelectFields().IsEmpty()) return std::nullopt;
     const TQdImportedKeyInfo& key = keys[k];
     // The display alias becomes the column's name in the rows; quoting it, where it
     // cannot stand bare, leaves that name as it is.
@@ -111,8 +104,7 @@ std::optional<std::string> DisplayLine(const TQdImportedKeyInfos& keys, const TJ
 }
 
 TColumnLists BuildColumnLists(const TQdTableInfo& table, const std::string& alias, const TJoins& joins,
-                              const TWrap& wrap)
-{
+                              const TWrap& wrap) {
     TColumnLists lists;
     const TQdFieldInfos& fields = table.AllFields();
     for (int i = 0; i < fields.Count(); ++i) {
@@ -126,8 +118,7 @@ TColumnLists BuildColumnLists(const TQdTableInfo& table, const std::string& alia
             if (const auto line = DisplayLine(table.ImportedKeys(), joins, name, separator, wrap))
                 lists.select.Add(*line);
         }
-        if (field.IsIdentity)
-            continue;
+        if (field.IsIdentity) continue;
         lists.insertColumns.Add("    " + name + separator);
         lists.insertValues.Add("    :" + field.FieldName + separator);
         lists.set.Add("    " + name + "=:" + field.CSharpName + separator);
@@ -141,28 +132,20 @@ TColumnLists BuildColumnLists(const TQdTableInfo& table, const std::string& alia
 
 TQdSqlGenerator::TQdSqlGenerator(TQdDbConnectionInfo& info) : info_(info) {}
 
-std::string TQdSqlGenerator::WrapName(const std::string& name) const
-{
-    return QuoteIdentifier(info_.DbType(), name);
-}
+std::string TQdSqlGenerator::WrapName(const std::string& name) const { return QuoteIdentifier(info_.DbType(), name); }
 
-std::unique_ptr<TStringList> TQdSqlGenerator::GenerateQuery(TQdTableInfo& table, int kind) const
-{
-    if (kind != kAllStatements)
-        return BuildStatement(table, kind);
+std::unique_ptr<TStringList> TQdSqlGenerator::GenerateQuery(TQdTableInfo& table, int kind) const {
+    if (kind != kAllStatements) return BuildStatement(table, kind);
     auto statements = std::make_unique<TStringList>();
     for (int one = kSelectList; one <= kDelete; ++one) {
         const std::unique_ptr<TStringList> statement = BuildStatement(table, one);
-        for (const std::string& item : *statement)
-            statements->Add(item);
+        for (const std::string& item : *statement) statements->Add(item);
     }
     return statements;
 }
 
-std::unique_ptr<TStringList> TQdSqlGenerator::BuildStatement(TQdTableInfo& table, int kind) const
-{
-    if (Trimmed(table.TableAlias).empty())
-        table.TableAlias = MakeAlias(table.Tablename());
+std::unique_ptr<TStringList> TQdSqlGenerator::BuildStatement(TQdTableInfo& table, int kind) const {
+    if (Trimmed(table.TableAlias).empty()) table.TableAlias = MakeAlias(table.Tablename());
     const bool aliasReplaced = !IsPlainSqlAlias(table.TableAlias);
     const std::string alias = aliasReplaced ? kFallbackAlias : table.TableAlias;
 
@@ -177,38 +160,35 @@ std::unique_ptr<TStringList> TQdSqlGenerator::BuildStatement(TQdTableInfo& table
     const TQdFieldInfos& primaryKeys = table.PrimaryKeys();
     auto statement = std::make_unique<TStringList>();
     const auto add = [&](std::initializer_list<std::string> items) {
-        for (const std::string& item : items)
-            statement->Add(item);
+        for (const std::string& item : items) statement->Add(item);
     };
     // "WHERE <qualifier>.<key>=:<parameter>", then " AND ..." for every further key.
     const auto addKeyConditions = [&](const std::string& qualifier, bool byCSharpName) {
         for (int i = 0; i < primaryKeys.Count(); ++i) {
             const TQdFieldInfo& key = primaryKeys[i];
-            statement->Add((i == 0 ? "WHERE " : " AND ") + qualifier + "." + WrapName(key.FieldName) + "=:" +
-                           (byCSharpName ? key.CSharpName : key.FieldName));
+            statement->Add((i == 0 ? "WHERE " : " AND ") + qualifier + "." + WrapName(key.FieldName) +
+                           "=:" + (byCSharpName ? key.CSharpName : key.FieldName));
         }
     };
     switch (kind) {
-    case kSelectList:
-    case kSelectByKey:
-        add({"SELECT ", lists.select.Text(), "FROM " + tableName + " " + alias, joins.lines.Text()});
-        if (kind == kSelectByKey)
-            addKeyConditions(alias, true);
-        break;
-    case kInsert:
-        add({"INSERT INTO " + tableName, "(", lists.insertColumns.Text(), ")", "VALUES ", "(",
-             lists.insertValues.Text(), ")"});
-        break;
-    case kUpdate:
-        add({"UPDATE " + tableName, "SET ", lists.set.Text()});
-        addKeyConditions(tableName, false);
-        break;
-    case kDelete:
-        add({"DELETE FROM " + tableName});
-        addKeyConditions(tableName, false);
-        break;
-    default:
-        break;
+        case kSelectList:
+        case kSelectByKey:
+            add({"SELECT ", lists.select.Text(), "FROM " + tableName + " " + alias, joins.lines.Text()});
+            if (kind == kSelectByKey) addKeyConditions(alias, true);
+            break;
+        case kInsert:
+            add({"INSERT INTO " + tableName, "(", lists.insertColumns.Text(), ")", "VALUES ", "(",
+                 lists.insertValues.Text(), ")"});
+            break;
+        case kUpdate:
+            add({"UPDATE " + tableName, "SET ", lists.set.Text()});
+            addKeyConditions(tableName, false);
+            break;
+        case kDelete:
+            add({"DELETE FROM " + tableName});
+            addKeyConditions(tableName, false);
+            break;
+        default: break;
     }
     return statement;
 }

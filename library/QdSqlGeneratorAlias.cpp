@@ -11,6 +11,7 @@ namespace {
 // Words reserved by SQL Server, PostgreSQL, MySQL, Oracle or Firebird, in lower case and
 // sorted. Aliases made from a table name are lower-case letters, so only words of
 // letters are listed.
+// clang-format off
 constexpr std::string_view kReservedWords[] = {
     "access", "add", "all", "alter", "analyse", "analyze", "and", "any", "array", "as", "asc",
     "asymmetric", "at", "audit", "authorization", "avg", "backup", "before", "begin", "between",
@@ -56,18 +57,15 @@ constexpr std::string_view kReservedWords[] = {
     "varying", "verbose", "view", "virtual", "waitfor", "when", "whenever", "where", "while",
     "window", "with", "within", "write", "writetext", "xor", "year", "zerofill",
 };
+// clang-format on
 
 using textscan::IsAsciiLetter;
 
-bool IsIdentifierChar(char c)
-{
-    return IsAsciiLetter(c) || textscan::IsAsciiDigit(c) || c == '_';
-}
+bool IsIdentifierChar(char c) { return IsAsciiLetter(c) || textscan::IsAsciiDigit(c) || c == '_'; }
 
 }  // namespace
 
-bool IsPlainSqlAlias(const std::string& alias)
-{
+bool IsPlainSqlAlias(const std::string& alias) {
     if (alias.empty() || !IsAsciiLetter(alias.front()) || !std::all_of(alias.begin(), alias.end(), IsIdentifierChar))
         return false;
     const std::string word = textscan::LowerAscii(alias);

@@ -15,11 +15,9 @@ using textscan::IsAsciiLetter;
 using textscan::LowerAscii;
 
 // Value of `c` as a digit of `base`, or nothing.
-std::optional<int> DigitValue(char c, int base)
-{
+std::optional<int> DigitValue(char c, int base) {
     const int value = textscan::HexDigitValue(c);
-    if (value < 0 || value >= base)
-        return std::nullopt;
+    if (value < 0 || value >= base) return std::nullopt;
     return value;
 }
 
@@ -27,18 +25,15 @@ bool IsBlank(const std::string& text) { return textscan::TrimBlanks(text).empty(
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
-void AppendHexByte(std::string& out, unsigned char b)
-{
+void AppendHexByte(std::string& out, unsigned char b) {
     out += kHexDigits[b >> 4];
     out += kHexDigits[b & 0x0F];
 }
 
 }  // namespace
 
-bool FindTextInList(const std::vector<std::string>& list, const std::string& text, int& index)
-{
-    if (text.empty())
-        return false;
+bool FindTextInList(const std::vector<std::string>& list, const std::string& text, int& index) {
+    if (text.empty()) return false;
     const std::string wanted = LowerAscii(text);
     bool found = false;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -50,27 +45,22 @@ bool FindTextInList(const std::vector<std::string>& list, const std::string& tex
     return found;
 }
 
-bool FindTextInList(const TStringList& list, const std::string& text, int& index)
-{
+bool FindTextInList(const TStringList& list, const std::string& text, int& index) {
     return FindTextInList(list.Items(), text, index);
 }
 
-std::string RemoveChars(const std::string& text, const std::vector<char>& chars)
-{
+std::string RemoveChars(const std::string& text, const std::vector<char>& chars) {
     std::string result = text;
-    for (char c : chars)
-        result.erase(std::remove(result.begin(), result.end(), c), result.end());
+    for (char c : chars) result.erase(std::remove(result.begin(), result.end(), c), result.end());
     return result;
 }
 
-TArrayOfString Explode(const std::string& text, char delimiter)
-{
+TArrayOfString Explode(const std::string& text, char delimiter) {
     TArrayOfString parts;
     const std::size_t n = text.size();
     std::size_t pos = 0;
     while (n > 0) {
-        if (!parts.empty() && pos < n && text[pos] == delimiter)
-            ++pos;
+        if (!parts.empty() && pos < n && text[pos] == delimiter) ++pos;
         if (pos < n && text[pos] == '"') {
             std::string part;
             ++pos;
@@ -92,18 +82,15 @@ TArrayOfString Explode(const std::string& text, char delimiter)
             parts.push_back(text.substr(pos, end - pos));
             pos = end;
         }
-        if (pos >= n)
-            break;
+        if (pos >= n) break;
     }
     return parts;
 }
 
-bool IsInteger(const std::string& text)
-{
+bool IsInteger(const std::string& text) {
     std::size_t pos = 0;
     const std::size_t n = text.size();
-    while (pos < n && (text[pos] == ' ' || text[pos] == '\t'))
-        ++pos;
+    while (pos < n && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
     bool negative = false;
     if (pos < n && (text[pos] == '+' || text[pos] == '-')) {
         negative = text[pos] == '-';
@@ -126,17 +113,14 @@ bool IsInteger(const std::string& text)
         base = 8;
         ++pos;
     }
-    if (pos >= n)
-        return false;
+    if (pos >= n) return false;
     const int64_t limit = negative ? 2147483648LL : 2147483647LL;
     int64_t value = 0;
     for (; pos < n; ++pos) {
         const std::optional<int> digit = DigitValue(text[pos], base);
-        if (!digit)
-            return false;
+        if (!digit) return false;
         value = value * base + *digit;
-        if (value > limit)
-            return false;
+        if (value > limit) return false;
     }
     return true;
 }
@@ -188,8 +172,7 @@ std::string BlobToGuidText(const std::string& bytes) {
     return result;
 }
 
-std::string BlobToText(const std::string& bytes)
-{
+std::string BlobToText(const std::string& bytes) {
     std::string result;
     AppendBlobText(bytes, result);
     return result;
@@ -206,50 +189,37 @@ std::string BlobToGuidText(const TField& field) { return BlobToGuidText(field.As
 std::string BlobToHexText(const TField& field) { return BlobToHexText(field.AsBytes().data); }
 std::string BlobToText(const TField& field) { return BlobToText(field.AsBytes().data); }
 
-std::string QuoteName(const std::string& name, int style)
-{
+std::string QuoteName(const std::string& name, int style) {
     switch (style) {
-    case 0:
-        return textscan::Quoted(name, textscan::kBrackets);
-    case 1:
-        return textscan::Quoted(name, textscan::kDoubleQuotes);
-    case 2:
-        return name;
-    default:
-        return {};
+        case 0: return textscan::Quoted(name, textscan::kBrackets);
+        case 1: return textscan::Quoted(name, textscan::kDoubleQuotes);
+        case 2: return name;
+        default: return {};
     }
 }
 
 bool IsUpperChar(char c) { return c >= 'A' && c <= 'Z'; }
 
-std::string GetUpperLetters(const std::string& text)
-{
+std::string GetUpperLetters(const std::string& text) {
     std::string result;
     std::copy_if(text.begin(), text.end(), std::back_inserter(result), IsUpperChar);
     return result;
 }
 
-std::string ToValidIdentifier(const std::string& text)
-{
-    if (text.empty())
-        return {};
+std::string ToValidIdentifier(const std::string& text) {
+    if (text.empty()) return {};
     std::string source = text;
-    if (IsAsciiDigit(source[0]))
-        source[0] = 'N';
+    if (IsAsciiDigit(source[0])) source[0] = 'N';
     std::string result;
     std::copy_if(source.begin(), source.end(), std::back_inserter(result),
                  [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); });
     return result;
 }
 
-std::string MakeAlias(const std::string& tableName)
-{
-    if (IsBlank(tableName))
-        return {};
+std::string MakeAlias(const std::string& tableName) {
+    if (IsBlank(tableName)) return {};
     std::string alias = LowerAscii(GetUpperLetters(tableName));
-    if (alias.size() == tableName.size())
-        alias = alias.substr(0, 1);
-    if (IsBlank(alias))
-        alias = tableName.substr(0, 1);
+    if (alias.size() == tableName.size()) alias = alias.substr(0, 1);
+    if (IsBlank(alias)) alias = tableName.substr(0, 1);
     return alias;
 }

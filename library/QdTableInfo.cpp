@@ -14,27 +14,20 @@ using textscan::Trimmed;
 // The replacement, or a new empty object in place of none, so that an owned property
 // is never null.
 template <typename T>
-void Replace(std::unique_ptr<T>& owned, std::unique_ptr<T> value)
-{
+void Replace(std::unique_ptr<T>& owned, std::unique_ptr<T> value) {
     owned = value ? std::move(value) : std::make_unique<T>();
 }
 
-TQdDbConnectionInfo* DbInfoOf(const TQdTableInfos* tables)
-{
-    return tables ? tables->DbInfo() : nullptr;
-}
+TQdDbConnectionInfo* DbInfoOf(const TQdTableInfos* tables) { return tables ? tables->DbInfo() : nullptr; }
 
 }  // namespace
 
 // ---- TQdFieldInfo, TQdIndexInfo, TQdTriggerInfo
 
-void TQdFieldInfo::Assign(const TCollectionItem* source)
-{
-    if (!source)
-        return;
+void TQdFieldInfo::Assign(const TCollectionItem* source) {
+    if (!source) return;
     const auto* field = dynamic_cast<const TQdFieldInfo*>(source);
-    if (!field)
-        return TCollectionItem::Assign(source);
+    if (!field) return TCollectionItem::Assign(source);
     AllowNull = field->AllowNull;
     ControlType = field->ControlType;
     CSharpName = field->CSharpName;
@@ -52,25 +45,19 @@ void TQdFieldInfo::Assign(const TCollectionItem* source)
     Visible = field->Visible;
 }
 
-void TQdIndexInfo::Assign(const TCollectionItem* source)
-{
-    if (!source)
-        return;
+void TQdIndexInfo::Assign(const TCollectionItem* source) {
+    if (!source) return;
     const auto* index = dynamic_cast<const TQdIndexInfo*>(source);
-    if (!index)
-        return TCollectionItem::Assign(source);
+    if (!index) return TCollectionItem::Assign(source);
     INDEX_Name = index->INDEX_Name;
     Column_Name = index->Column_Name;
     ASC_OR_DESC = index->ASC_OR_DESC;
 }
 
-void TQdTriggerInfo::Assign(const TCollectionItem* source)
-{
-    if (!source)
-        return;
+void TQdTriggerInfo::Assign(const TCollectionItem* source) {
+    if (!source) return;
     const auto* trigger = dynamic_cast<const TQdTriggerInfo*>(source);
-    if (!trigger)
-        return TCollectionItem::Assign(source);
+    if (!trigger) return TCollectionItem::Assign(source);
     Owner = trigger->Owner;
     Name = trigger->Name;
     Event = trigger->Event;
@@ -81,38 +68,28 @@ void TQdTriggerInfo::Assign(const TCollectionItem* source)
 // ---- TQdImportedKeyInfo
 
 TQdImportedKeyInfo::TQdImportedKeyInfo(TCollection* collection)
-    : TCollectionItem(collection), selectFields_(std::make_unique<TStringList>())
-{
-}
+    : TCollectionItem(collection), selectFields_(std::make_unique<TStringList>()) {}
 
-void TQdImportedKeyInfo::SetTablename(const std::string& value)
-{
-    if (value == tablename_)
-        return;
+void TQdImportedKeyInfo::SetTablename(const std::string& value) {
+    if (value == tablename_) return;
     tablename_ = value;
     TableAlias = MakeAlias(value);
 }
 
-void TQdImportedKeyInfo::SetForeignTableName(const std::string& value)
-{
-    if (value == foreignTableName_)
-        return;
+void TQdImportedKeyInfo::SetForeignTableName(const std::string& value) {
+    if (value == foreignTableName_) return;
     foreignTableName_ = value;
     ForeignTableAlias = MakeAlias(value);
 }
 
-void TQdImportedKeyInfo::SetSelectFields(std::unique_ptr<TStringList> value)
-{
+void TQdImportedKeyInfo::SetSelectFields(std::unique_ptr<TStringList> value) {
     Replace(selectFields_, std::move(value));
 }
 
-void TQdImportedKeyInfo::Assign(const TCollectionItem* source)
-{
-    if (!source)
-        return;
+void TQdImportedKeyInfo::Assign(const TCollectionItem* source) {
+    if (!source) return;
     const auto* key = dynamic_cast<const TQdImportedKeyInfo*>(source);
-    if (!key)
-        return TCollectionItem::Assign(source);
+    if (!key) return TCollectionItem::Assign(source);
     ColumnName = key->ColumnName;
     ConstraintName = key->ConstraintName;
     ForeignColumnName = key->ForeignColumnName;
@@ -125,13 +102,11 @@ void TQdImportedKeyInfo::Assign(const TCollectionItem* source)
     foreignTableName_ = key->foreignTableName_;
 }
 
-std::string TQdImportedKeyInfo::SelectFieldsComboName(int index) const
-{
+std::string TQdImportedKeyInfo::SelectFieldsComboName(int index) const {
     return foreignTableName_ + (*selectFields_)[index];
 }
 
-bool TQdImportedKeyInfos::HasReference(const std::string& columnName) const
-{
+bool TQdImportedKeyInfos::HasReference(const std::string& columnName) const {
     const std::string column = LowerAscii(columnName);
     for (int i = 0; i < Count(); ++i) {
         const TQdImportedKeyInfo& key = Items(i);
@@ -141,13 +116,11 @@ bool TQdImportedKeyInfos::HasReference(const std::string& columnName) const
     return false;
 }
 
-int TQdImportedKeyInfos::IndexOfColumn(const std::string& columnName) const
-{
+int TQdImportedKeyInfos::IndexOfColumn(const std::string& columnName) const {
     const std::string column = RemoveChars(columnName, {'[', ']', '"', '`'});
     for (int i = 0; i < Count(); ++i) {
         const TQdImportedKeyInfo& key = Items(i);
-        if (key.ColumnName == column && key.ForeignTableName() != key.Tablename())
-            return i;
+        if (key.ColumnName == column && key.ForeignTableName() != key.Tablename()) return i;
     }
     return -1;
 }
@@ -155,20 +128,13 @@ int TQdImportedKeyInfos::IndexOfColumn(const std::string& columnName) const
 // ---- TQdTableButton
 
 TQdTableButton::TQdTableButton(TCollection* collection)
-    : TCollectionItem(collection), image_(std::make_unique<TBitmap>())
-{
-}
+    : TCollectionItem(collection), image_(std::make_unique<TBitmap>()) {}
 
-void TQdTableButton::SetImage(std::unique_ptr<TBitmap> value)
-{
-    Replace(image_, std::move(value));
-}
+void TQdTableButton::SetImage(std::unique_ptr<TBitmap> value) { Replace(image_, std::move(value)); }
 
-void TQdTableButton::Assign(const TCollectionItem* source)
-{
+void TQdTableButton::Assign(const TCollectionItem* source) {
     const auto* button = dynamic_cast<const TQdTableButton*>(source);
-    if (!button)
-        return;
+    if (!button) return;
     Caption = button->Caption;
     FunctionScript = button->FunctionScript;
     *image_ = *button->image_;
@@ -191,26 +157,21 @@ TQdTableInfo::TQdTableInfo(TCollection* collection)
       customButtons_(std::make_unique<TQdTableButtons>(this)),
       children_(std::make_unique<TQdTableInfos>(nullptr, dbInfo_)),
       image_(std::make_unique<TBitmap>()),
-      relatedProcedures_(std::make_unique<TStringList>())
-{
-    if (query_)
-        query_->SetTableInfo(this);
+      relatedProcedures_(std::make_unique<TStringList>()) {
+    if (query_) query_->SetTableInfo(this);
 }
 
 TQdTableInfo::~TQdTableInfo() = default;
 
-void TQdTableInfo::SetTablename(const std::string& value)
-{
+void TQdTableInfo::SetTablename(const std::string& value) {
     tablename_ = value;
     TableAlias = MakeAlias(value);
     NameQueryDataset();
 }
 
-void TQdTableInfo::NameQueryDataset()
-{
+void TQdTableInfo::NameQueryDataset() {
     TDataSet* dataset = query_ ? query_->GetDataset() : nullptr;
-    if (!dataset)
-        return;
+    if (!dataset) return;
     // The component name only labels the dataset. A table such as "_1x" gives "1xData",
     // which is no identifier; such a table must still load, so its dataset goes unnamed
     // rather than keeping the name of a table it no longer shows.
@@ -221,17 +182,13 @@ void TQdTableInfo::NameQueryDataset()
     }
 }
 
-void TQdTableInfo::SetSQL(const std::string& value)
-{
-    if (value == sql_)
-        return;
+void TQdTableInfo::SetSQL(const std::string& value) {
+    if (value == sql_) return;
     sql_ = value;
-    if (TStringList* text = query_ ? query_->SQL() : nullptr)
-        SetStatementText(*text, value);
+    if (TStringList* text = query_ ? query_->SQL() : nullptr) SetStatementText(*text, value);
 }
 
-std::vector<std::string> TQdTableInfo::DroppedColumnLines() const
-{
+std::vector<std::string> TQdTableInfo::DroppedColumnLines() const {
     std::vector<std::string> lines;
     for (const TQdDroppedColumn& column : DroppedColumns)
         lines.push_back("Column \"" + column.FieldName + "\" of table \"" + tablename_ +
@@ -239,49 +196,36 @@ std::vector<std::string> TQdTableInfo::DroppedColumnLines() const
     return lines;
 }
 
-TQdFieldInfo* TQdTableInfo::FieldInfoByName(const std::string& name) const
-{
+TQdFieldInfo* TQdTableInfo::FieldInfoByName(const std::string& name) const {
     const std::string wanted = LowerAscii(name);
     for (int i = 0; i < allFields_.Count(); ++i)
-        if (LowerAscii(allFields_[i].FieldName) == wanted)
-            return &allFields_[i];
+        if (LowerAscii(allFields_[i].FieldName) == wanted) return &allFields_[i];
     return nullptr;
 }
 
-bool TQdTableInfo::HasDetails() const
-{
+bool TQdTableInfo::HasDetails() const {
     return !Trimmed(ChildTable).empty() && !Trimmed(ChildTableColumn).empty() && !Trimmed(ChildParentColumn).empty();
 }
 
-void TQdTableInfo::SetCustomButtons(std::unique_ptr<TQdTableButtons> value)
-{
+void TQdTableInfo::SetCustomButtons(std::unique_ptr<TQdTableButtons> value) {
     customButtons_ = value ? std::move(value) : std::make_unique<TQdTableButtons>(this);
 }
 
-void TQdTableInfo::SetChildren(std::unique_ptr<TQdTableInfos> value)
-{
+void TQdTableInfo::SetChildren(std::unique_ptr<TQdTableInfos> value) {
     children_ = value ? std::move(value) : std::make_unique<TQdTableInfos>(nullptr, dbInfo_);
 }
 
-void TQdTableInfo::SetImage(std::unique_ptr<TBitmap> value)
-{
-    Replace(image_, std::move(value));
-}
+void TQdTableInfo::SetImage(std::unique_ptr<TBitmap> value) { Replace(image_, std::move(value)); }
 
-void TQdTableInfo::SetRelatedProcedures(std::unique_ptr<TStringList> value)
-{
+void TQdTableInfo::SetRelatedProcedures(std::unique_ptr<TStringList> value) {
     Replace(relatedProcedures_, std::move(value));
 }
 
-void TQdTableInfo::Assign(const TCollectionItem* source)
-{
-    if (!source)
-        return;
+void TQdTableInfo::Assign(const TCollectionItem* source) {
+    if (!source) return;
     const auto* table = dynamic_cast<const TQdTableInfo*>(source);
-    if (!table)
-        return TCollectionItem::Assign(source);
-    if (table == this)
-        return;
+    if (!table) return TCollectionItem::Assign(source);
+    if (table == this) return;
     allFields_.Assign(table->allFields_);
     indexes_.Assign(table->indexes_);
     primaryKeys_.Assign(table->primaryKeys_);

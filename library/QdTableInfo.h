@@ -213,7 +213,7 @@ public:
     std::string Schema;
     std::string TableAlias;
     std::string FilterSQL;
-    std::string Name;  // the table name as an identifier
+    std::string Name;           // the table name as an identifier
     std::string SQLForDisplay;  // the display SELECT, posted by the web-service client
 
     TQdFieldInfos& AllFields() { return allFields_; }

@@ -17,10 +17,8 @@ bool IsNumeric(TFieldType type) {
         case ftBCD:
         case ftAutoInc:
         case ftLargeint:
-        case ftFMTBcd:
-            return true;
-        default:
-            return false;
+        case ftFMTBcd: return true;
+        default: return false;
     }
 }
 
@@ -76,8 +74,7 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     const TFieldType type = source_.DataSet()->Fields(index.column()).DataType();
     switch (role) {
-        case FieldTypeRole:
-            return static_cast<int>(type);
+        case FieldTypeRole: return static_cast<int>(type);
         case Qt::TextAlignmentRole:
             return IsNumeric(type) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
@@ -91,8 +88,7 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
             } catch (const std::exception&) {
                 return {};  // an unreadable value shows as empty
             }
-        default:
-            return {};
+        default: return {};
     }
 }
 

@@ -30,9 +30,9 @@ struct CopyCase {
 struct CaseResult {
     std::string failure;  // empty when the step ran to its end
     double seconds = 0;
-    double cpuSeconds = 0;         // the child's own CPU time in the step
-    int64_t residentBefore = 0;    // import cases: RSS before the importer opened the source
-    int64_t peakResident = 0;      // the child's peak RSS over its whole life
+    double cpuSeconds = 0;       // the child's own CPU time in the step
+    int64_t residentBefore = 0;  // import cases: RSS before the importer opened the source
+    int64_t peakResident = 0;    // the child's peak RSS over its whole life
     int64_t importedRows = 0;
     int64_t errorRows = 0;
     std::string firstError;

@@ -29,10 +29,10 @@ const ColumnTypes kColumns[] = {
 
 const char* TypeOn(TQdDatabaseType kind, const ColumnTypes& column) {
     switch (kind) {
-    case dtSQLite: return column.sqlite;
-    case dtPostgreSql: return column.postgresql;
-    case dtMySql: return column.mariadb;
-    default: return column.firebird;
+        case dtSQLite: return column.sqlite;
+        case dtPostgreSql: return column.postgresql;
+        case dtMySql: return column.mariadb;
+        default: return column.firebird;
     }
 }
 
@@ -65,7 +65,6 @@ std::string CopyColumnList(TQdDatabaseType kind) {
 
 std::string CopyInsertSql(TQdDatabaseType kind, const std::string& table, std::string (*marker)(int)) {
     std::string markers;
-    for (size_t i = 0; i < CopyColumnNames().size(); ++i)
-        markers += (i ? ", " : "") + marker(static_cast<int>(i) + 1);
+    for (size_t i = 0; i < CopyColumnNames().size(); ++i) markers += (i ? ", " : "") + marker(static_cast<int>(i) + 1);
     return "INSERT INTO " + QuoteIdentifier(kind, table) + " (" + CopyColumnList(kind) + ") VALUES (" + markers + ")";
 }

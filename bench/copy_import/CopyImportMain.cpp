@@ -36,8 +36,8 @@ namespace {
 // A folder of this run's own inside the one given, so that removing it afterwards never
 // touches anything else.
 std::string RunFolder(const std::string& parent) {
-    const std::filesystem::path base = parent.empty() ? std::filesystem::temp_directory_path()
-                                                      : std::filesystem::absolute(parent);
+    const std::filesystem::path base =
+        parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::absolute(parent);
     const std::filesystem::path folder = base / ("tabulon-copy-bench-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder);
     return folder.string();

@@ -15,11 +15,11 @@ namespace {
 
 std::string LabelOf(CaseKind kind, TQdDatabaseType destination) {
     switch (kind) {
-    case CaseKind::DirectEachCommitted: return "direct per-row INSERT";
-    case CaseKind::Bulk: return "direct " + BulkPathName(destination);
-    case CaseKind::ImportTicked: return "import ticked";
-    case CaseKind::ImportUnticked: return "import unticked";
-    case CaseKind::CloneAndCopy: return "clone and copy (unticked)";
+        case CaseKind::DirectEachCommitted: return "direct per-row INSERT";
+        case CaseKind::Bulk: return "direct " + BulkPathName(destination);
+        case CaseKind::ImportTicked: return "import ticked";
+        case CaseKind::ImportUnticked: return "import unticked";
+        case CaseKind::CloneAndCopy: return "clone and copy (unticked)";
     }
     return {};
 }
@@ -90,9 +90,7 @@ struct Step {
 };
 
 // Round r (from 1) of `rounds` gets its share of `rows`; the shares add up to `rows`.
-int64_t RoundRows(int64_t rows, int rounds, int round) {
-    return rows * round / rounds - rows * (round - 1) / rounds;
-}
+int64_t RoundRows(int64_t rows, int rounds, int round) { return rows * round / rounds - rows * (round - 1) / rounds; }
 
 // The per-row rounds come first, while the servers have no writing of their own left
 // to do; the big one-transaction steps leave them flushing for minutes. The rounds

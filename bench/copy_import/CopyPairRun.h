@@ -11,7 +11,7 @@
 struct MeasuredCase {
     CaseKind kind = CaseKind::DirectEachCommitted;
     int64_t rows = 0;
-    int round = 0;  // the per-row floor and the ticked import: which of the alternating runs
+    int round = 0;          // the per-row floor and the ticked import: which of the alternating runs
     bool refusing = false;  // an unticked import into a table that refuses 1% of the rows
     std::string label;
     CaseResult result;

@@ -16,9 +16,17 @@ std::string Scaled(int64_t value, int decimals) {
     return text;
 }
 
-const char* const kNameParts[] = {"Zo\xC3\xAB", "\xC3\x91" "and\xC3\xBA", "\xE6\xBC\xA2\xE5\xAD\x97",
-                                   "\xF0\x9F\x98\x80", "Stra\xC3\x9F" "e", "\xC3\x98re", "Ji\xC5\x99\xC3\xAD"};
-const char* const kNoteWords[] = {"delivery", "on", "time,", "caf\xC3\xA9", "order", "checked", "and", "paid",
+const char* const kNameParts[] = {"Zo\xC3\xAB",
+                                  "\xC3\x91"
+                                  "and\xC3\xBA",
+                                  "\xE6\xBC\xA2\xE5\xAD\x97",
+                                  "\xF0\x9F\x98\x80",
+                                  "Stra\xC3\x9F"
+                                  "e",
+                                  "\xC3\x98re",
+                                  "Ji\xC5\x99\xC3\xAD"};
+const char* const kNoteWords[] = {"delivery",    "on",        "time,",       "caf\xC3\xA9",
+                                  "order",       "checked",   "and",         "paid",
                                   "back\\slash", "tab\there", "line\nbreak", "\xE6\x9D\xB1\xE4\xBA\xAC"};
 
 std::string NameOf(int n) {

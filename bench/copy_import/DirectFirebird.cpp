@@ -107,9 +107,9 @@ public:
         if (!target.user.empty()) add(isc_dpb_user_name, target.user);
         if (!target.password.empty()) add(isc_dpb_password, target.password);
         add(isc_dpb_lc_ctype, "UTF8");
-        const std::string path = target.host.empty() ? target.database
-                                                     : target.host + "/" + std::to_string(target.port) + ":" +
-                                                           target.database;
+        const std::string path = target.host.empty()
+                                     ? target.database
+                                     : target.host + "/" + std::to_string(target.port) + ":" + target.database;
         Status status;
         isc_attach_database(status.vector, 0, path.c_str(), &db_, static_cast<short>(dpb.size()), dpb.data());
         Check(status, "attach");
@@ -169,9 +169,7 @@ public:
         }
     }
 
-    void BulkLoad(const std::string&, int64_t) override {
-        throw std::runtime_error("Firebird has no bulk load path");
-    }
+    void BulkLoad(const std::string&, int64_t) override { throw std::runtime_error("Firebird has no bulk load path"); }
 
 private:
     void Start() {

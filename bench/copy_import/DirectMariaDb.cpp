@@ -155,8 +155,8 @@ public:
             columns += (columns.empty() ? "" : ", ") + (name == "data" ? "@data" : QuoteIdentifier(dtMySql, name));
         const std::string sql = "LOAD DATA LOCAL INFILE 'copy-rows' INTO TABLE " + QuoteIdentifier(dtMySql, table) +
                                 " CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\'"
-                                " LINES TERMINATED BY '\\n' (" + columns + ") SET " +
-                                QuoteIdentifier(dtMySql, "data") + " = UNHEX(@data)";
+                                " LINES TERMINATED BY '\\n' (" +
+                                columns + ") SET " + QuoteIdentifier(dtMySql, "data") + " = UNHEX(@data)";
         const int failed = mysql_query(c, sql.c_str());
         mysql_set_local_infile_default(c);
         if (failed) Fail("LOAD DATA");
@@ -175,7 +175,7 @@ private:
     std::string FirstWarning() const {
         if (mysql_query(conn_.get(), "SHOW WARNINGS LIMIT 1")) return mysql_error(conn_.get());
         std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(conn_.get()),
-                                                                         &mysql_free_result);
+                                                                        &mysql_free_result);
         MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
         return row && row[2] ? row[2] : "(none listed)";
     }

@@ -37,16 +37,16 @@ public:
     explicit PostgreSqlClient(const BenchTarget& target) {
         const std::string port = std::to_string(target.port);
         const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
-        const char* values[] = {target.host.c_str(), port.c_str(), target.user.c_str(), target.password.c_str(),
+        const char* values[] = {target.host.c_str(),     port.c_str(), target.user.c_str(), target.password.c_str(),
                                 target.database.c_str(), nullptr};
         conn_.reset(PQconnectdbParams(keys, values, 0));
         if (PQstatus(conn_.get()) != CONNECTION_OK) Fail("connect");
     }
 
     void InsertEachCommitted(const std::string& table, int64_t rows) override {
-        Expect(PQprepare(conn_.get(), "copy_insert", CopyInsertSql(dtPostgreSql, table, DollarMarker).c_str(), 0,
-                         nullptr),
-               PGRES_COMMAND_OK, "prepare");
+        Expect(
+            PQprepare(conn_.get(), "copy_insert", CopyInsertSql(dtPostgreSql, table, DollarMarker).c_str(), 0, nullptr),
+            PGRES_COMMAND_OK, "prepare");
         constexpr int kParams = 13;
         const char* params[kParams];
         int lengths[kParams] = {};
@@ -85,8 +85,7 @@ public:
         for (int64_t i = 0; i < rows; ++i) {
             AppendBulkLine(buffer, source.Row(i), BulkFormat::PostgreSqlCopy);
             if (buffer.size() >= kCopyChunk || i + 1 == rows) {
-                if (PQputCopyData(conn_.get(), buffer.data(), static_cast<int>(buffer.size())) != 1)
-                    Fail("COPY data");
+                if (PQputCopyData(conn_.get(), buffer.data(), static_cast<int>(buffer.size())) != 1) Fail("COPY data");
                 buffer.clear();
             }
         }

@@ -6,11 +6,11 @@
 #include "Stopwatch.h"
 
 struct ImportOutcome {
-    LoopTiming timing;             // Execute alone: opening the source rows to the last commit
-    int64_t residentBefore = 0;    // the process's RSS once connected, before Execute
-    int64_t importedRows = 0;      // the importer's list of rows that arrived
+    LoopTiming timing;           // Execute alone: opening the source rows to the last commit
+    int64_t residentBefore = 0;  // the process's RSS once connected, before Execute
+    int64_t importedRows = 0;    // the importer's list of rows that arrived
     int64_t errorRows = 0;
-    std::string firstError;        // the first line of its error list, shortened
+    std::string firstError;  // the first line of its error list, shortened
 };
 
 // Copies every row of `sourceTable` into the empty `destinationTable` through

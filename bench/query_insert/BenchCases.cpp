@@ -1,7 +1,6 @@
 #include "BenchCases.h"
 
 const std::vector<std::string>& BenchKindNames() {
-    static const std::vector<std::string> names = {"postgresql", "mariadb", "sqlite", "firebird",
-                                                   "firebird-embedded"};
+    static const std::vector<std::string> names = {"postgresql", "mariadb", "sqlite", "firebird", "firebird-embedded"};
     return names;
 }

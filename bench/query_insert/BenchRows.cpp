@@ -20,7 +20,9 @@ BenchRow PoolRow(int n) {
     row.name = "customer " + std::to_string(n) + std::string(static_cast<size_t>(n % 30), 'x');
     row.notes.reserve(300);
     while (row.notes.size() < 200 + static_cast<size_t>(n % 50) * 2)
-        row.notes += "Notes on row " + std::to_string(n) + ", with a little \xC3\xBC" "nicode. ";
+        row.notes += "Notes on row " + std::to_string(n) +
+                     ", with a little \xC3\xBC"
+                     "nicode. ";
     row.payload.resize(256 + static_cast<size_t>(n % 64) * 4);
     for (size_t i = 0; i < row.payload.size(); ++i) row.payload[i] = static_cast<char>((i * 31 + n) & 0xFF);
     row.bornOn = TDate{1950 + n % 70, 1 + n % 12, 1 + n % 28};

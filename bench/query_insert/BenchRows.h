@@ -10,14 +10,14 @@
 struct BenchRow {
     int32_t id = 0;
     int64_t bigValue = 0;
-    std::string amountText;    // decimal(15,2) as text, "-1234567.89"
-    int64_t amountCents = 0;   // the same value scaled by 100
+    std::string amountText;   // decimal(15,2) as text, "-1234567.89"
+    int64_t amountCents = 0;  // the same value scaled by 100
     double ratio = 0;
-    std::string name;          // short text for varchar(100)
-    std::string notes;         // a few hundred characters for the text column
-    std::string payload;       // a few hundred bytes, NUL and high bytes included
+    std::string name;     // short text for varchar(100)
+    std::string notes;    // a few hundred characters for the text column
+    std::string payload;  // a few hundred bytes, NUL and high bytes included
     TDate bornOn;
-    TDateTime changedAt;       // whole microseconds that Firebird's 1/10000 s keeps
+    TDateTime changedAt;  // whole microseconds that Firebird's 1/10000 s keeps
     bool active = false;
 };
 
@@ -33,4 +33,3 @@ public:
 private:
     std::vector<BenchRow> pool_;
 };
-

@@ -10,16 +10,14 @@ std::string ColumnsDdl(TQdDatabaseType kind) {
         "id INTEGER NOT NULL PRIMARY KEY, big_value BIGINT, amount DECIMAL(15,2), ratio DOUBLE PRECISION, "
         "name VARCHAR(100), ";
     switch (kind) {
-    case dtPostgreSql:
-        return numbers + "notes TEXT, payload BYTEA, born_on DATE, changed_at TIMESTAMP(6), active BOOLEAN";
-    case dtMySql:
-        return numbers + "notes TEXT, payload BLOB, born_on DATE, changed_at DATETIME(6), active BOOLEAN";
-    case dtFirebirdd:
-        return numbers +
-               "notes BLOB SUB_TYPE TEXT, payload BLOB SUB_TYPE BINARY, born_on DATE, changed_at TIMESTAMP, "
-               "active BOOLEAN";
-    default:
-        return numbers + "notes TEXT, payload BLOB, born_on DATE, changed_at TIMESTAMP, active BOOLEAN";
+        case dtPostgreSql:
+            return numbers + "notes TEXT, payload BYTEA, born_on DATE, changed_at TIMESTAMP(6), active BOOLEAN";
+        case dtMySql: return numbers + "notes TEXT, payload BLOB, born_on DATE, changed_at DATETIME(6), active BOOLEAN";
+        case dtFirebirdd:
+            return numbers +
+                   "notes BLOB SUB_TYPE TEXT, payload BLOB SUB_TYPE BINARY, born_on DATE, changed_at TIMESTAMP, "
+                   "active BOOLEAN";
+        default: return numbers + "notes TEXT, payload BLOB, born_on DATE, changed_at TIMESTAMP, active BOOLEAN";
     }
 }
 

@@ -141,8 +141,7 @@ LoopTiming RunDirectFirebird(const BenchTarget& target, const std::string& table
     Session session;
     Status status;
     const std::string path =
-        target.host.empty() ? target.database
-                            : target.host + "/" + std::to_string(target.port) + ":" + target.database;
+        target.host.empty() ? target.database : target.host + "/" + std::to_string(target.port) + ":" + target.database;
     const std::vector<char> dpb = AttachParameters(target);
     isc_attach_database(status.vector, 0, path.c_str(), &session.db, static_cast<short>(dpb.size()), dpb.data());
     Check(status, "attach");

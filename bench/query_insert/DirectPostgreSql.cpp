@@ -27,7 +27,7 @@ std::string DollarMarker(int i) { return "$" + std::to_string(i); }
 LoopTiming RunDirectPostgreSql(const BenchTarget& target, const std::string& table, int64_t rows, DirectCommit mode) {
     const std::string port = std::to_string(target.port);
     const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
-    const char* values[] = {target.host.c_str(), port.c_str(), target.user.c_str(), target.password.c_str(),
+    const char* values[] = {target.host.c_str(),     port.c_str(), target.user.c_str(), target.password.c_str(),
                             target.database.c_str(), nullptr};
     Connection conn(PQconnectdbParams(keys, values, 0), &PQfinish);
     if (PQstatus(conn.get()) != CONNECTION_OK)

@@ -112,8 +112,8 @@ void PrintHeader(const Options& options) {
     std::printf("Inserting %lld mixed-type rows, one commit per row; %d round%s\n\n",
                 static_cast<long long>(options.rows), options.rounds, options.rounds == 1 ? "" : "s");
     std::printf("%-17s %-6s %13s %13s %6s %6s %7s %-5s %10s %6s | %13s %6s | %8s %8s %8s\n", "kind", "engine",
-                "query rows/s", "direct rows/s", "best", "ratio", "cost", "<=15%", "RSS growth", "B/row", "txn/row rows/s",
-                "vs txn", "CPU us/row: query", "direct", "txn/row");
+                "query rows/s", "direct rows/s", "best", "ratio", "cost", "<=15%", "RSS growth", "B/row",
+                "txn/row rows/s", "vs txn", "CPU us/row: query", "direct", "txn/row");
     std::fflush(stdout);
 }
 
@@ -155,10 +155,10 @@ std::string EngineKey(TQdDatabaseEngineType engine) { return engine == deZeos ? 
 LoopTiming RunDirect(const BenchTarget& target, const std::string& table, int64_t rows, DirectCommit mode) {
     const std::string quoted = QuoteIdentifier(target.kind, table);
     switch (target.kind) {
-    case dtPostgreSql: return RunDirectPostgreSql(target, quoted, rows, mode);
-    case dtMySql: return RunDirectMariaDb(target, quoted, rows, mode);
-    case dtSQLite: return RunDirectSqlite(target, quoted, rows, mode);
-    default: return RunDirectFirebird(target, quoted, rows);
+        case dtPostgreSql: return RunDirectPostgreSql(target, quoted, rows, mode);
+        case dtMySql: return RunDirectMariaDb(target, quoted, rows, mode);
+        case dtSQLite: return RunDirectSqlite(target, quoted, rows, mode);
+        default: return RunDirectFirebird(target, quoted, rows);
     }
 }
 
@@ -176,8 +176,7 @@ void PrintResult(const BenchTarget& target, const Options& options, const KindRe
         std::printf("%-17s %-6s %13s %13s %6s %6s %6s%% %-5s %10s %6s | %14s %6s | %17s %8s %8s\n",
                     target.label.c_str(), EngineName(options.engines[e]), Fixed(query.rowsPerSecond, 0).c_str(),
                     Fixed(direct.rowsPerSecond, 0).c_str(), Fixed(best, 3).c_str(), Fixed(ratio, 3).c_str(),
-                    Fixed(cost * 100.0, 1).c_str(),
-                    cost <= kAllowedCost ? "yes" : "NO", Mebibytes(growth).c_str(),
+                    Fixed(cost * 100.0, 1).c_str(), cost <= kAllowedCost ? "yes" : "NO", Mebibytes(growth).c_str(),
                     Fixed(static_cast<double>(growth) / static_cast<double>(options.rows), 0).c_str(),
                     txn ? Fixed(txn->rowsPerSecond, 0).c_str() : "-",
                     txn ? Fixed(query.rowsPerSecond / txn->rowsPerSecond, 3).c_str() : "-",
@@ -210,8 +209,7 @@ bool RunKind(const std::string& name, const Options& options) {
             const auto runDirectLoops = [&] {
                 stage = "direct loop, round " + std::to_string(round);
                 std::string table = TableName("direct_auto", round);
-                results.directAuto.Add(RunDirect(target, table, options.rows, DirectCommit::AutoCommit),
-                                       options.rows);
+                results.directAuto.Add(RunDirect(target, table, options.rows, DirectCommit::AutoCommit), options.rows);
                 ExpectRows(target, table, options.rows);
                 if (!hasAutoCommit) return;
                 table = TableName("direct_txn", round);
@@ -221,8 +219,8 @@ bool RunKind(const std::string& name, const Options& options) {
             };
             if (round % 2 == 1) runDirectLoops();
             for (size_t e = 0; e < options.engines.size(); ++e) {
-                stage = std::string("query loop on ") + EngineName(options.engines[e]) + ", round " +
-                        std::to_string(round);
+                stage =
+                    std::string("query loop on ") + EngineName(options.engines[e]) + ", round " + std::to_string(round);
                 const std::string table = TableName("query_" + EngineKey(options.engines[e]), round);
                 const QueryLoopResult query = RunQueryLoop(target, options.engines[e], table, options.rows);
                 if (query.heldRecords != options.rows)

@@ -9,7 +9,7 @@ class TQdDbConnectionInfo;
 struct BenchTarget {
     std::string label;  // "PostgreSQL", "Firebird embedded", ...
     TQdDatabaseType kind = dtSQLite;
-    std::string host;   // empty: a local file (SQLite, embedded Firebird)
+    std::string host;  // empty: a local file (SQLite, embedded Firebird)
     int port = 0;
     std::string user;
     std::string password;
@@ -23,8 +23,7 @@ void DescribeTarget(TQdDbConnectionInfo& info, const BenchTarget& target, TQdDat
 // "firebird-embedded") on the test servers, named after `prefix`; for SQLite and embedded
 // Firebird a new file in `scratchFolder`. Raises with the reason when that server is not
 // running.
-BenchTarget MakeTarget(const std::string& name, const std::string& scratchFolder,
-                       const std::string& prefix = "bench");
+BenchTarget MakeTarget(const std::string& name, const std::string& scratchFolder, const std::string& prefix = "bench");
 
 // The existing database `database` (a name, or a file path) of kind `name`, reached as
 // MakeTarget's databases are: how a child process finds what its parent made.

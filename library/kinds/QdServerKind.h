@@ -113,7 +113,7 @@ struct TQdServerKind {
     } connection = {};
 
     struct Dialect {
-        TQdQuotes identifiers = {};     // QuoteIdentifier's delimiters; none for no kind at all
+        TQdQuotes identifiers = {};  // QuoteIdentifier's delimiters; none for no kind at all
         // The delimiters of a name holding "]" where the kind's brackets cannot hold one
         // (SQLite ends a bracketed name at the first "]", doubled or not); none where
         // doubling it inside the brackets is enough.
@@ -130,7 +130,7 @@ struct TQdServerKind {
 
     // The table model's quoted-name operations: each has its own rule.
     struct TableModel {
-        bool keepsSchema = false;           // the table description keeps the schema it was read from
+        bool keepsSchema = false;  // the table description keeps the schema it was read from
         // The catalogue reports no keys and gives every column as the key: a key that
         // is only assumed, which the cloner never creates.
         bool everyColumnIsKey = false;

@@ -43,8 +43,8 @@ bool DatabaseExists(TQdDbConnectionInfo& info, const std::string& databaseName);
 std::string DatabaseExistsStatement(TQdDatabaseType kind, const std::string& nameMarker);
 
 // The reader operations, with the description's Schema wherever a schema is taken.
-std::unique_ptr<TStringList> GetSchemas(TQdDbConnectionInfo& info);                                   // sorted
-std::unique_ptr<TStringList> GetTablenames(TQdDbConnectionInfo& info);                                // sorted
+std::unique_ptr<TStringList> GetSchemas(TQdDbConnectionInfo& info);                                    // sorted
+std::unique_ptr<TStringList> GetTablenames(TQdDbConnectionInfo& info);                                 // sorted
 std::unique_ptr<TStringList> GetPrimaryKeys(TQdDbConnectionInfo& info, const std::string& tableName);  // sorted
 std::unique_ptr<TQdForeignKeys> GetForeignKeys(TQdDbConnectionInfo& info, const std::string& tableName);
 std::unique_ptr<TQdColumns> GetColumns(TQdDbConnectionInfo& info, const std::string& tableName);

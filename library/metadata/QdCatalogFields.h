@@ -35,10 +35,8 @@ public:
     TQdQuery& Open(const std::string& sql);
     // Opens `sql` and hands every row to `read`, as the free ForEachRow does.
     template <typename ReadRow>
-    void ForEachRow(const std::string& sql, ReadRow read)
-    {
-        for (Open(sql); !query_.Eof(); query_.Next())
-            read(static_cast<const TQdQuery&>(query_));
+    void ForEachRow(const std::string& sql, ReadRow read) {
+        for (Open(sql); !query_.Eof(); query_.Next()) read(static_cast<const TQdQuery&>(query_));
     }
     // The first column of every row, as the free FirstColumn gives it.
     std::unique_ptr<TStringList> FirstColumn(const std::string& sql, bool trim);
@@ -52,8 +50,7 @@ private:
 // Opens `sql` on the description and hands every row to `read`, with the query on
 // that row. The query is freed also when a row fails.
 template <typename ReadRow>
-void ForEachRow(TQdDbConnectionInfo& info, const std::string& sql, ReadRow read)
-{
+void ForEachRow(TQdDbConnectionInfo& info, const std::string& sql, ReadRow read) {
     BoundQuery(info, {}).ForEachRow(sql, read);
 }
 

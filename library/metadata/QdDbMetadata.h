@@ -75,13 +75,11 @@ public:
         explicit iterator(typename std::vector<std::unique_ptr<T>>::const_iterator at) : at_(at) {}
         T& operator*() const { return **at_; }
         T* operator->() const { return at_->get(); }
-        iterator& operator++()
-        {
+        iterator& operator++() {
             ++at_;
             return *this;
         }
-        iterator operator++(int)
-        {
+        iterator operator++(int) {
             iterator before = *this;
             ++at_;
             return before;
@@ -97,17 +95,14 @@ public:
     TQdOwnedList& operator=(const TQdOwnedList&) = delete;
 
     // Appends `record` and hands back the list's own copy of it.
-    T& Add(T record = T{})
-    {
+    T& Add(T record = T{}) {
         items_.push_back(std::make_unique<T>(std::move(record)));
         return *items_.back();
     }
     int Count() const { return static_cast<int>(items_.size()); }
     bool IsEmpty() const { return items_.empty(); }
-    T& Items(int index) const
-    {
-        if (index < 0 || index >= Count())
-            FailRecordIndex(index, Count());
+    T& Items(int index) const {
+        if (index < 0 || index >= Count()) FailRecordIndex(index, Count());
         return *items_[static_cast<std::size_t>(index)];
     }
     T& operator[](int index) const { return Items(index); }
@@ -139,8 +134,7 @@ public:
     virtual std::unique_ptr<TStringList> GetSchemas() = 0;
     virtual std::unique_ptr<TStringList> GetTablenames(const std::string& schema) = 0;
     virtual std::unique_ptr<TStringList> GetPrimaryKeys(const std::string& schema, const std::string& tableName) = 0;
-    virtual std::unique_ptr<TQdForeignKeys> GetForeignKeys(const std::string& schema,
-                                                           const std::string& tableName) = 0;
+    virtual std::unique_ptr<TQdForeignKeys> GetForeignKeys(const std::string& schema, const std::string& tableName) = 0;
     virtual std::unique_ptr<TQdColumns> GetColumns(const std::string& schema, const std::string& tableName) = 0;
     virtual std::unique_ptr<TQdIndexes> GetIndexes(const std::string& schema, const std::string& tableName) = 0;
     virtual std::unique_ptr<TQdTriggers> GetTriggers(const std::string& schema, const std::string& tableName) = 0;

@@ -13,8 +13,8 @@ namespace {
 // Words that one or more of the destination kinds reserve, so that a column or table
 // of that name cannot be written bare there. Quoting a name that a kind would accept
 // bare changes nothing, so one list serves every kind.
-const std::set<std::string_view>& ReservedWords()
-{
+const std::set<std::string_view>& ReservedWords() {
+    // clang-format off
     static const std::set<std::string_view> words = {
         "ABSOLUTE", "ACCESS", "ACTION", "ADD", "ALL", "ALLOCATE", "ALTER", "ANALYSE", "ANALYZE", "AND", "ANY",
         "ARE", "ARRAY", "AS", "ASC", "ASENSITIVE", "ASYMMETRIC", "AT", "AUDIT", "AUTHORIZATION", "AUTOINCREMENT",
@@ -51,45 +51,36 @@ const std::set<std::string_view>& ReservedWords()
         "VARIABLE", "VARIADIC", "VARYING", "VERBOSE", "VIEW", "WAITFOR", "WHEN", "WHENEVER", "WHERE", "WHILE",
         "WINDOW", "WITH", "WITHIN", "WITHOUT", "WRITE", "WRITETEXT", "XOR", "YEAR", "ZONE",
     };
+    // clang-format on
     return words;
 }
 
-bool IsPlainIdentifier(const std::string& name)
-{
-    if (name.empty() || textscan::IsAsciiDigit(name.front()))
-        return false;
+bool IsPlainIdentifier(const std::string& name) {
+    if (name.empty() || textscan::IsAsciiDigit(name.front())) return false;
     for (char c : name)
-        if (!textscan::IsAsciiLetter(c) && !textscan::IsAsciiDigit(c) && c != '_')
-            return false;
+        if (!textscan::IsAsciiLetter(c) && !textscan::IsAsciiDigit(c) && c != '_') return false;
     return true;
 }
 
-bool HasLetterBetween(const std::string& name, char first, char last)
-{
+bool HasLetterBetween(const std::string& name, char first, char last) {
     for (char c : name)
-        if (c >= first && c <= last)
-            return true;
+        if (c >= first && c <= last) return true;
     return false;
 }
 
 // Whether the kind reads the bare name with the letters as written.
-bool KeepsLettersBare(TQdDatabaseType kind, const std::string& name)
-{
+bool KeepsLettersBare(TQdDatabaseType kind, const std::string& name) {
     switch (ServerKindOf(kind).cloner.bareNameFolding) {
-    case TQdNameFolding::ToLower: return !HasLetterBetween(name, 'A', 'Z');
-    case TQdNameFolding::ToUpper: return !HasLetterBetween(name, 'a', 'z');
-    case TQdNameFolding::None: break;
+        case TQdNameFolding::ToLower: return !HasLetterBetween(name, 'A', 'Z');
+        case TQdNameFolding::ToUpper: return !HasLetterBetween(name, 'a', 'z');
+        case TQdNameFolding::None: break;
     }
     return true;
 }
 
-bool IsReservedWord(const std::string& name)
-{
-    return ReservedWords().count(textscan::UpperAscii(name)) > 0;
-}
+bool IsReservedWord(const std::string& name) { return ReservedWords().count(textscan::UpperAscii(name)) > 0; }
 
-uint32_t Fnv1a(const std::string& text)
-{
+uint32_t Fnv1a(const std::string& text) {
     uint32_t hash = 2166136261u;
     for (unsigned char c : text) {
         hash ^= c;
@@ -100,32 +91,26 @@ uint32_t Fnv1a(const std::string& text)
 
 }  // namespace
 
-bool CanStandBare(TQdDatabaseType kind, const std::string& name)
-{
+bool CanStandBare(TQdDatabaseType kind, const std::string& name) {
     return IsPlainIdentifier(name) && KeepsLettersBare(kind, name) && !IsReservedWord(name);
 }
 
-std::string NameInSql(TQdDatabaseType kind, const std::string& name)
-{
+std::string NameInSql(TQdDatabaseType kind, const std::string& name) {
     return CanStandBare(kind, name) ? name : QuoteIdentifier(kind, name);
 }
 
-std::string ModelNameInSql(TQdDatabaseType kind, const std::string& modelForm, const std::string& name)
-{
+std::string ModelNameInSql(TQdDatabaseType kind, const std::string& modelForm, const std::string& name) {
     // Quoting always adds delimiters, so an unchanged name is one the model left bare.
     return modelForm != name ? modelForm : NameInSql(kind, name);
 }
 
-std::string FitConstraintName(TQdDatabaseType kind, const std::string& name)
-{
+std::string FitConstraintName(TQdDatabaseType kind, const std::string& name) {
     const std::size_t limit = ServerKindOf(kind).cloner.maxIdentifierLength;
-    if (limit == 0 || name.size() <= limit)
-        return name;
+    if (limit == 0 || name.size() <= limit) return name;
     char suffix[10];
     std::snprintf(suffix, sizeof suffix, "_%08x", static_cast<unsigned>(Fnv1a(name)));
     // Limits count bytes; the cut never splits a UTF-8 character.
     std::size_t keep = limit - 9;
-    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
-        --keep;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
     return name.substr(0, keep) + suffix;
 }

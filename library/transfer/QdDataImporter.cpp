@@ -24,21 +24,15 @@ const char kRefusalSeparator[] = " -- ";
 using textscan::Trimmed;
 
 // Large copies call back at most every 100th row.
-int ProgressStep(int rowCount)
-{
-    if (rowCount <= 50)
-        return 1;
-    if (rowCount <= 100)
-        return 10;
-    if (rowCount <= 500)
-        return 20;
-    if (rowCount <= 1000)
-        return 50;
+int ProgressStep(int rowCount) {
+    if (rowCount <= 50) return 1;
+    if (rowCount <= 100) return 10;
+    if (rowCount <= 500) return 20;
+    if (rowCount <= 1000) return 50;
     return 100;
 }
 
-bool HasOpenDataset(const TQdQuery& query)
-{
+bool HasOpenDataset(const TQdQuery& query) {
     const TDataSet* dataset = query.GetDataset();
     return dataset && dataset->Active();
 }
@@ -47,8 +41,7 @@ bool HasOpenDataset(const TQdQuery& query)
 
 TQdDataImporter::TQdDataImporter(TQdDbConnectionInfo* aSourceDbInfo, TQdDbConnectionInfo* aDestinationDbInfo,
                                  const std::string& aSourceSql)
-    : destinationDbInfo_(aDestinationDbInfo), sourceDbInfo_(aSourceDbInfo), sourceSql_(Trimmed(aSourceSql))
-{
+    : destinationDbInfo_(aDestinationDbInfo), sourceDbInfo_(aSourceDbInfo), sourceSql_(Trimmed(aSourceSql)) {
     if (sourceDbInfo_) {
         sourceQuery_ = std::make_unique<TQdQuery>(*sourceDbInfo_);
         sourceQuery_->DisableControls();
@@ -61,34 +54,24 @@ TQdDataImporter::TQdDataImporter(TQdDbConnectionInfo* aSourceDbInfo, TQdDbConnec
 
 TQdDataImporter::~TQdDataImporter() = default;
 
-void TQdDataImporter::AddMapping(std::unique_ptr<TQdFieldMap> aFieldMap)
-{
-    if (aFieldMap)
-        mappings_.push_back(std::move(aFieldMap));
+void TQdDataImporter::AddMapping(std::unique_ptr<TQdFieldMap> aFieldMap) {
+    if (aFieldMap) mappings_.push_back(std::move(aFieldMap));
 }
 
-void TQdDataImporter::ClearMappings()
-{
+void TQdDataImporter::ClearMappings() {
     bindings_.clear();
     mappings_.clear();
 }
 
-void TQdDataImporter::Validate() const
-{
-    if (!sourceDbInfo_)
-        throw EDatabaseError("Source server not set");
-    if (!destinationDbInfo_)
-        throw EDatabaseError("Destination server not set");
-    if (!sourceTable_)
-        throw EDatabaseError("Source table not set");
-    if (!destinationTable_)
-        throw EDatabaseError("Destionation table not set");
-    if (mappings_.empty())
-        throw EDatabaseError("No mappings set");
+void TQdDataImporter::Validate() const {
+    if (!sourceDbInfo_) throw EDatabaseError("Source server not set");
+    if (!destinationDbInfo_) throw EDatabaseError("Destination server not set");
+    if (!sourceTable_) throw EDatabaseError("Source table not set");
+    if (!destinationTable_) throw EDatabaseError("Destionation table not set");
+    if (mappings_.empty()) throw EDatabaseError("No mappings set");
 }
 
-std::string TQdDataImporter::GetInsertSql(const TQdQuery& aQuery) const
-{
+std::string TQdDataImporter::GetInsertSql(const TQdQuery& aQuery) const {
     std::string sql;
     AppendInsertSql(aQuery, sql);
     return sql;
@@ -129,8 +112,7 @@ void TQdDataImporter::AppendInsertSql(const TQdQuery& aQuery, std::string& line)
     line += ')';
 }
 
-void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)
-{
+void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow) {
     // Emptied first, so that a run that fails before copying lists no earlier run's rows.
     droppedColumns_.clear();
     errorRows_.Clear();
@@ -138,10 +120,8 @@ void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)
     Validate();
     CollectDroppedColumns();
     RefuseWebServiceDestination();
-    if (!sourceDbInfo_->Connected())
-        sourceDbInfo_->Open();
-    if (!destinationDbInfo_->Connected())
-        destinationDbInfo_->Open();
+    if (!sourceDbInfo_->Connected()) sourceDbInfo_->Open();
+    if (!destinationDbInfo_->Connected()) destinationDbInfo_->Open();
     // However the run ends, the source rows it did not read are let go, and the source
     // connection serves other statements again.
     struct CloseSource {
@@ -149,8 +129,8 @@ void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)
         ~CloseSource() { query.Close(); }
     } closeSource{*sourceQuery_};
     OpenSourceRows();
-    destinationSelect_ = GetLimitedSelect(destinationDbInfo_->DbType(), destinationDbInfo_->Schema(),
-                                          destinationTable_->Tablename(), 1);
+    destinationSelect_ =
+        GetLimitedSelect(destinationDbInfo_->DbType(), destinationDbInfo_->Schema(), destinationTable_->Tablename(), 1);
     OpenDestinationRow();
     BindSourceColumns();
 
@@ -162,36 +142,29 @@ void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow)
 
 // Rows posted to a web-service description reach no server: its query has nowhere to
 // send them, so a copy into it would report rows as imported that do not exist.
-void TQdDataImporter::RefuseWebServiceDestination() const
-{
+void TQdDataImporter::RefuseWebServiceDestination() const {
     if (destinationDbInfo_->ThroughWebService())
         throw EDatabaseError("Rows cannot be copied into a web-service destination: it has no way to receive them");
 }
 
-void TQdDataImporter::CollectDroppedColumns()
-{
+void TQdDataImporter::CollectDroppedColumns() {
     for (const TQdTableInfo* table : {sourceTable_, destinationTable_})
         if (table)
-            for (std::string& line : table->DroppedColumnLines())
-                droppedColumns_.push_back(std::move(line));
+            for (std::string& line : table->DroppedColumnLines()) droppedColumns_.push_back(std::move(line));
 }
 
-std::string TQdDataImporter::SourceSelect() const
-{
-    if (!sourceSql_.empty())
-        return sourceSql_;
+std::string TQdDataImporter::SourceSelect() const {
+    if (!sourceSql_.empty()) return sourceSql_;
     const TQdDatabaseType kind = sourceDbInfo_->DbType();
     const std::string table = QuoteIdentifier(kind, sourceTable_->Tablename());
     // The table of the chosen schema, not a namesake that the connection's search path
     // or default database finds first.
     const std::string& schema = sourceTable_->Schema.empty() ? sourceDbInfo_->Schema() : sourceTable_->Schema;
-    if (!ServerKindOf(kind).dialect.namesOtherSchemas || schema.empty())
-        return "SELECT * FROM " + table;
+    if (!ServerKindOf(kind).dialect.namesOtherSchemas || schema.empty()) return "SELECT * FROM " + table;
     return "SELECT * FROM " + QuoteIdentifier(kind, schema) + "." + table;
 }
 
-void TQdDataImporter::OpenSourceRows()
-{
+void TQdDataImporter::OpenSourceRows() {
     if (sourceDbInfo_->ThroughWebService()) {
         FetchWebServiceRows();
         return;
@@ -203,8 +176,7 @@ void TQdDataImporter::OpenSourceRows()
 
 // The service answers a table's display SELECT, or runs the custom SQL as a statement;
 // either way the rows must really arrive, never a success with nothing read.
-void TQdDataImporter::FetchWebServiceRows()
-{
+void TQdDataImporter::FetchWebServiceRows() {
     if (sourceSql_.empty()) {
         sourceQuery_->SetTableInfo(sourceTable_);
         sourceQuery_->Open(SourceSelect());
@@ -218,14 +190,12 @@ void TQdDataImporter::FetchWebServiceRows()
     // fill the destination with the mappings' constants.
     sourceRowCount_ = sourceQuery_->RecordCount();
     for (const auto& map : mappings_)
-        if (sourceQuery_->FindField(map->SourceField))
-            return;
+        if (sourceQuery_->FindField(map->SourceField)) return;
     throw EDatabaseError("The web-service source answered without any of the mapped source columns");
 }
 
 // Opening closes the query first, dropping a failed row that it still holds.
-void TQdDataImporter::OpenDestinationRow()
-{
+void TQdDataImporter::OpenDestinationRow() {
     destinationQuery_->Open(destinationSelect_);
     destinationBound_ = false;
     // The rows posted are on the server; keeping them would make a large copy hold the
@@ -235,8 +205,7 @@ void TQdDataImporter::OpenDestinationRow()
         throw EDatabaseError("The destination connection has no access engine to write rows with");
 }
 
-void TQdDataImporter::BindSourceColumns()
-{
+void TQdDataImporter::BindSourceColumns() {
     bindings_.clear();
     bindings_.reserve(mappings_.size());
     for (const std::unique_ptr<TQdFieldMap>& map : mappings_) {
@@ -249,8 +218,7 @@ void TQdDataImporter::BindSourceColumns()
 
 // Fields stay valid while the destination query stays open; it is reopened only after
 // a failed row.
-void TQdDataImporter::BindDestinationColumns()
-{
+void TQdDataImporter::BindDestinationColumns() {
     for (ColumnBinding& binding : bindings_)
         binding.destination = &destinationQuery_->FieldByName(binding.map->DestinationField);
     destinationBound_ = true;
@@ -258,15 +226,13 @@ void TQdDataImporter::BindDestinationColumns()
 
 // The source is walked forward once; a row that arrived after it was counted still
 // comes, and raises the total it is reported against.
-void TQdDataImporter::CopyRows(const std::function<void(const std::string& refusal)>& postRow)
-{
+void TQdDataImporter::CopyRows(const std::function<void(const std::string& refusal)>& postRow) {
     const int32_t total = static_cast<int32_t>(std::min<int64_t>(sourceRowCount_, INT32_MAX));
     const int step = ProgressStep(total);
     for (int32_t row = 1; !sourceQuery_->Eof(); ++row) {
         destinationQuery_->Insert();
         const std::string refusal = FillDestinationRow();
-        if (onProgress_ && row % step == 0)
-            onProgress_(row, std::max(total, row));
+        if (onProgress_ && row % step == 0) onProgress_(row, std::max(total, row));
         postRow(refusal);
         NextRowToCopy(*sourceQuery_);
     }
@@ -274,32 +240,26 @@ void TQdDataImporter::CopyRows(const std::function<void(const std::string& refus
 
 // A value that its destination column cannot hold fails its row alone, never the run:
 // the other columns are still filled, so that the row's line shows them.
-std::string TQdDataImporter::FillDestinationRow()
-{
-    if (!destinationBound_)
-        BindDestinationColumns();
+std::string TQdDataImporter::FillDestinationRow() {
+    if (!destinationBound_) BindDestinationColumns();
     std::string refusal;
     for (const ColumnBinding& binding : bindings_) {
         try {
             FillColumn(binding);
         } catch (const EConvertError& error) {
-            if (refusal.empty())
-                refusal = error.what();
+            if (refusal.empty()) refusal = error.what();
         }
     }
     return refusal;
 }
 
-std::string TQdDataImporter::FailedRowLine(const std::string& refusal) const
-{
+std::string TQdDataImporter::FailedRowLine(const std::string& refusal) const {
     std::string line = GetInsertSql(*destinationQuery_);
-    if (!refusal.empty())
-        line += kRefusalSeparator + refusal;
+    if (!refusal.empty()) line += kRefusalSeparator + refusal;
     return line;
 }
 
-bool TQdDataImporter::Posted()
-{
+bool TQdDataImporter::Posted() {
     try {
         destinationQuery_->Post();
         return true;
@@ -308,16 +268,14 @@ bool TQdDataImporter::Posted()
     }
 }
 
-void TQdDataImporter::FillColumn(const ColumnBinding& binding)
-{
+void TQdDataImporter::FillColumn(const ColumnBinding& binding) {
     TField& destination = *binding.destination;
-    if (destination.ReadOnly())
-        return;
+    if (destination.ReadOnly()) return;
     if (!binding.source) {
         switch (binding.constant) {
-        case TQdImportConstant::CurrentDateTime: destination.SetAsString(CurrentDateTimeText()); break;
-        case TQdImportConstant::NewGuid: destination.SetAsString(NewGuidText()); break;
-        case TQdImportConstant::Literal: destination.SetAsString(binding.map->SourceField); break;
+            case TQdImportConstant::CurrentDateTime: destination.SetAsString(CurrentDateTimeText()); break;
+            case TQdImportConstant::NewGuid: destination.SetAsString(NewGuidText()); break;
+            case TQdImportConstant::Literal: destination.SetAsString(binding.map->SourceField); break;
         }
         return;
     }
@@ -332,8 +290,7 @@ void TQdDataImporter::FillColumn(const ColumnBinding& binding)
         destination.SetValue(source.Value());
 }
 
-void TQdDataImporter::PostAndCommitRow(const std::string& refusal)
-{
+void TQdDataImporter::PostAndCommitRow(const std::string& refusal) {
     if (!refusal.empty()) {
         errorRows_.Add(FailedRowLine(refusal));
         OpenDestinationRow();
@@ -353,8 +310,7 @@ void TQdDataImporter::PostAndCommitRow(const std::string& refusal)
     }
 }
 
-void TQdDataImporter::CopyRowsInOneTransaction()
-{
+void TQdDataImporter::CopyRowsInOneTransaction() {
     TQdImportTransaction transaction(*destinationDbInfo_, *destinationQuery_);
     try {
         CopyRows([&](const std::string& refusal) { PostRowInBatch(transaction, refusal); });
@@ -374,8 +330,7 @@ void TQdDataImporter::CopyRowsInOneTransaction()
     CommitRun(true);
 }
 
-void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction, const std::string& refusal)
-{
+void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction, const std::string& refusal) {
     if (!refusal.empty() || !Posted()) {
         // Refused before it reached the server; the rows posted before it are listed first.
         const std::string row = FailedRowLine(refusal);
@@ -405,8 +360,7 @@ std::string_view TQdDataImporter::BatchLine(size_t row) const {
     return std::string_view(batchLines_).substr(begin, batchLineEnds_[row] - begin);
 }
 
-void TQdDataImporter::SendBatch(TQdImportTransaction& transaction)
-{
+void TQdDataImporter::SendBatch(TQdImportTransaction& transaction) {
     const size_t rows = batchLineEnds_.size();
     if (rows == 0) return;
     std::vector<std::exception_ptr> outcomes;
@@ -427,17 +381,14 @@ void TQdDataImporter::SendBatch(TQdImportTransaction& transaction)
 }
 
 // The buffers keep their room for the next batch.
-void TQdDataImporter::ClearBatch()
-{
+void TQdDataImporter::ClearBatch() {
     batchLines_.clear();
     batchLineEnds_.clear();
 }
 
-void TQdDataImporter::CommitRun(bool applyPendingRows)
-{
+void TQdDataImporter::CommitRun(bool applyPendingRows) {
     try {
-        if (applyPendingRows)
-            destinationQuery_->ApplyUpdates();
+        if (applyPendingRows) destinationQuery_->ApplyUpdates();
         destinationDbInfo_->Commit();
     } catch (const std::exception& error) {
         destinationDbInfo_->Rollback();
@@ -449,14 +400,11 @@ void TQdDataImporter::CommitRun(bool applyPendingRows)
 }
 
 // The run's rows went with its transaction: each is now a failed row.
-void TQdDataImporter::RecordFailedCommit(const std::string& message)
-{
+void TQdDataImporter::RecordFailedCommit(const std::string& message) {
     TCompactStringList errors;
     errors.Add(kFailedCommitPrefix + message);
-    for (const std::string& row : errorRows_)
-        errors.Add(row);
-    for (const std::string& row : importedRows_)
-        errors.Add(row);
+    for (const std::string& row : errorRows_) errors.Add(row);
+    for (const std::string& row : importedRows_) errors.Add(row);
     errorRows_ = std::move(errors);
     importedRows_.Clear();
 }

@@ -21,11 +21,9 @@ namespace {
 
 const char kLineBreak[] = "\r\n";
 
-std::string Joined(const std::vector<std::string>& parts, const char* separator)
-{
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
     std::string text;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        text += (i > 0 ? separator : "") + parts[i];
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i > 0 ? separator : "") + parts[i];
     return text;
 }
 
@@ -38,8 +36,7 @@ struct ForeignKey {
 
 // The table model holds one entry per column pair; pairs of one named constraint form
 // one key. An entry without a constraint name is a key of its own.
-std::vector<ForeignKey> GroupForeignKeys(const TQdImportedKeyInfos& keys)
-{
+std::vector<ForeignKey> GroupForeignKeys(const TQdImportedKeyInfos& keys) {
     std::vector<ForeignKey> groups;
     for (int i = 0; i < keys.Count(); ++i) {
         const TQdImportedKeyInfo& pair = keys[i];
@@ -49,8 +46,7 @@ std::vector<ForeignKey> GroupForeignKeys(const TQdImportedKeyInfos& keys)
                 if (candidate.constraintName == pair.ConstraintName &&
                     candidate.referencedTable == pair.ForeignTableName())
                     group = &candidate;
-        if (!group)
-            group = &groups.emplace_back(ForeignKey{pair.ConstraintName, pair.ForeignTableName(), {}});
+        if (!group) group = &groups.emplace_back(ForeignKey{pair.ConstraintName, pair.ForeignTableName(), {}});
         group->pairs.push_back(&pair);
     }
     return groups;
@@ -58,14 +54,12 @@ std::vector<ForeignKey> GroupForeignKeys(const TQdImportedKeyInfos& keys)
 
 // "fk_<table>_<referenced table>", with "_2", "_3", ... for further keys of the table to
 // the same referenced table, so that every table's key names differ from every other's.
-std::vector<std::string> ForeignKeyNames(const std::string& table, const std::vector<ForeignKey>& keys)
-{
+std::vector<std::string> ForeignKeyNames(const std::string& table, const std::vector<ForeignKey>& keys) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         int sameReference = 1;
         for (std::size_t j = 0; j < i; ++j)
-            if (keys[j].referencedTable == keys[i].referencedTable)
-                ++sameReference;
+            if (keys[j].referencedTable == keys[i].referencedTable) ++sameReference;
         names.push_back("fk_" + table + "_" + keys[i].referencedTable +
                         (sameReference > 1 ? "_" + std::to_string(sameReference) : std::string()));
     }
@@ -75,8 +69,7 @@ std::vector<std::string> ForeignKeyNames(const std::string& table, const std::ve
 using textscan::LowerAscii;
 
 // The source's own type name with the column's size, for a copy that keeps the types.
-std::string SourceColumnType(const TQdFieldInfo& field)
-{
+std::string SourceColumnType(const TQdFieldInfo& field) {
     const std::string type = LowerAscii(field.FieldType);
     if ((type == "varchar" || type == "nvarchar" || type == "varchar2" || type == "nvarchar2" ||
          type == "character varying") &&
@@ -88,8 +81,7 @@ std::string SourceColumnType(const TQdFieldInfo& field)
     return field.FieldType;
 }
 
-std::string FieldNameInSql(TQdDatabaseType kind, const TQdFieldInfo& field)
-{
+std::string FieldNameInSql(TQdDatabaseType kind, const TQdFieldInfo& field) {
     return ModelNameInSql(kind, field.GetQuotedFieldName(kind), field.FieldName);
 }
 
@@ -102,8 +94,7 @@ struct ForeignKeyText {
     std::string reference;
 };
 
-std::vector<ForeignKeyText> ForeignKeyTexts(TQdDatabaseType kind, const TQdTableInfo& table)
-{
+std::vector<ForeignKeyText> ForeignKeyTexts(TQdDatabaseType kind, const TQdTableInfo& table) {
     const TQdForeignKeyForm form = ServerKindOf(kind).cloner.foreignKeys;
     const std::vector<ForeignKey> foreignKeys = GroupForeignKeys(table.ImportedKeys());
     const std::vector<std::string> constraintNames = ForeignKeyNames(table.Tablename(), foreignKeys);
@@ -114,19 +105,19 @@ std::vector<ForeignKeyText> ForeignKeyTexts(TQdDatabaseType kind, const TQdTable
         std::vector<std::string> referenced;
         for (const TQdImportedKeyInfo* pair : key.pairs) {
             switch (form) {
-            case TQdForeignKeyForm::AlterTable:
-                columns.push_back(QuoteIdentifier(kind, pair->ColumnName));
-                referenced.push_back(QuoteIdentifier(kind, pair->ForeignColumnName));
-                break;
-            case TQdForeignKeyForm::Constraint:
-                columns.push_back(ModelNameInSql(kind, pair->GetQuotedColumnName(kind), pair->ColumnName));
-                referenced.push_back(
-                    ModelNameInSql(kind, pair->GetQuotedForeignColumnName(kind), pair->ForeignColumnName));
-                break;
-            case TQdForeignKeyForm::Plain:
-                columns.push_back(ModelNameInSql(kind, pair->GetQuotedColumnName(kind), pair->ColumnName));
-                referenced.push_back(NameInSql(kind, pair->ForeignColumnName));
-                break;
+                case TQdForeignKeyForm::AlterTable:
+                    columns.push_back(QuoteIdentifier(kind, pair->ColumnName));
+                    referenced.push_back(QuoteIdentifier(kind, pair->ForeignColumnName));
+                    break;
+                case TQdForeignKeyForm::Constraint:
+                    columns.push_back(ModelNameInSql(kind, pair->GetQuotedColumnName(kind), pair->ColumnName));
+                    referenced.push_back(
+                        ModelNameInSql(kind, pair->GetQuotedForeignColumnName(kind), pair->ForeignColumnName));
+                    break;
+                case TQdForeignKeyForm::Plain:
+                    columns.push_back(ModelNameInSql(kind, pair->GetQuotedColumnName(kind), pair->ColumnName));
+                    referenced.push_back(NameInSql(kind, pair->ForeignColumnName));
+                    break;
             }
         }
         texts.push_back({key.referencedTable, QuoteIdentifier(kind, FitConstraintName(kind, constraintNames[k])),
@@ -138,8 +129,7 @@ std::vector<ForeignKeyText> ForeignKeyTexts(TQdDatabaseType kind, const TQdTable
 
 // The statement that adds one key to a table that exists; the kinds whose scripts add
 // their keys after the table write it so there too.
-std::string AlterTableAddKey(const TQdDatabaseCloner& cloner, const std::string& tableName, const ForeignKeyText& key)
-{
+std::string AlterTableAddKey(const TQdDatabaseCloner& cloner, const std::string& tableName, const ForeignKeyText& key) {
     const TQdDatabaseType kind = cloner.DbInfo().DbType();
     const TQdServerKind::Cloner& rules = ServerKindOf(kind).cloner;
     if (rules.foreignKeys == TQdForeignKeyForm::AlterTable)
@@ -151,8 +141,7 @@ std::string AlterTableAddKey(const TQdDatabaseCloner& cloner, const std::string&
 
 const char kCreateProperty[] = "CreateNewDatabase";
 
-bool IsCreateLine(const std::string& line)
-{
+bool IsCreateLine(const std::string& line) {
     return textscan::EqualsIgnoreCase(line.substr(0, line.find('=')), kCreateProperty);
 }
 
@@ -161,17 +150,13 @@ bool IsCreateLine(const std::string& line)
 class ZeosAutoCommitOn {
 public:
     explicit ZeosAutoCommitOn(const TQdDbConnectionInfo& info)
-        : connection_(info.DbEngineType() == deZeos ? info.ZeosConnection() : nullptr)
-    {
-        if (!connection_)
-            return;
+        : connection_(info.DbEngineType() == deZeos ? info.ZeosConnection() : nullptr) {
+        if (!connection_) return;
         previous_ = connection_->AutoCommit();
         connection_->SetAutoCommit(true);
     }
-    ~ZeosAutoCommitOn()
-    {
-        if (connection_)
-            connection_->SetAutoCommit(previous_);
+    ~ZeosAutoCommitOn() {
+        if (connection_) connection_->SetAutoCommit(previous_);
     }
     ZeosAutoCommitOn(const ZeosAutoCommitOn&) = delete;
     ZeosAutoCommitOn& operator=(const ZeosAutoCommitOn&) = delete;
@@ -184,26 +169,20 @@ private:
 }  // namespace
 
 TQdDatabaseCloner::TQdDatabaseCloner(TQdDbConnectionInfo& dbInfo, std::string databaseName)
-    : dbInfo_(&dbInfo), databaseName_(std::move(databaseName))
-{
-}
+    : dbInfo_(&dbInfo), databaseName_(std::move(databaseName)) {}
 
-std::string TQdDatabaseCloner::GetFieldTypeName(TFieldType type) const
-{
+std::string TQdDatabaseCloner::GetFieldTypeName(TFieldType type) const {
     return ClonedTypeName(dbInfo_->DbType(), type);
 }
 
-std::string TQdDatabaseCloner::WrapIdentifier(const std::string& name) const
-{
+std::string TQdDatabaseCloner::WrapIdentifier(const std::string& name) const {
     const TQdServerKind::Cloner& cloner = ServerKindOf(dbInfo_->DbType()).cloner;
-    if (cloner.bareWhereItCan)
-        return NameInSql(dbInfo_->DbType(), name);
+    if (cloner.bareWhereItCan) return NameInSql(dbInfo_->DbType(), name);
     return cloner.tableQuotes ? QuotedName(ServerKindOf(dbInfo_->DbType()), *cloner.tableQuotes, name) : std::string();
 }
 
 std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool createConstraints, bool translateTypes,
-                                              const TQdCreatedLater& createdLater) const
-{
+                                              const TQdCreatedLater& createdLater) const {
     const TQdDatabaseType kind = dbInfo_->DbType();
     const TQdServerKind::Cloner& rules = ServerKindOf(kind).cloner;
     const std::string& tableName = table.Tablename();
@@ -211,15 +190,15 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
     std::string s = "CREATE TABLE " + WrapIdentifier(tableName) + " (";
 
     const TQdFieldInfos& fields = table.AllFields();
-    const std::vector<std::string> types = translateTypes ? ClonedColumnTypes(kind, fields) : std::vector<std::string>();
+    const std::vector<std::string> types =
+        translateTypes ? ClonedColumnTypes(kind, fields) : std::vector<std::string>();
     for (int i = 0; i < fields.Count(); ++i) {
         const TQdFieldInfo& field = fields[i];
         if (translateTypes)
             s += FieldNameInSql(kind, field) + " " + types[i];
         else
             s += WrapIdentifier(field.FieldName) + " " + SourceColumnType(field);
-        if (!field.AllowNull)
-            s += " NOT NULL";
+        if (!field.AllowNull) s += " NOT NULL";
         s += i + 1 < fields.Count() ? "," : " ";
     }
 
@@ -228,8 +207,7 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
     const TQdFieldInfos& keys = table.PrimaryKeys();
     const bool createsKey = table.HasPrimaryKeys() && !table.PrimaryKeysAssumed;
     if (createsKey) {
-        if (rules.commaBeforeConstraints)
-            s += ",";
+        if (rules.commaBeforeConstraints) s += ",";
         if (rules.namesPrimaryKey)
             s += " CONSTRAINT " + NameInSql(kind, FitConstraintName(kind, tableName + "_PK")) + " ";
         if (!rules.primaryKeyAfterTable) {
@@ -244,8 +222,7 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
         s += std::string(" )") + ";" + kLineBreak;
         if (createsKey) {
             std::vector<std::string> keyNames;
-            for (int i = 0; i < keys.Count(); ++i)
-                keyNames.push_back(NameInSql(kind, keys[i].FieldName));
+            for (int i = 0; i < keys.Count(); ++i) keyNames.push_back(NameInSql(kind, keys[i].FieldName));
             const std::string constraint = FitConstraintName(kind, tableName + "_" + keys[0].FieldName);
             s += " ALTER TABLE ONLY " + NameInSql(kind, tableName) + " ADD CONSTRAINT " + NameInSql(kind, constraint) +
                  " PRIMARY KEY (" + Joined(keyNames, ",") + ");" + kLineBreak;
@@ -255,8 +232,7 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
     if (createConstraints)
         for (const ForeignKeyText& key : ForeignKeyTexts(kind, table))
             if (!AddedLater(key.referencedTable, createdLater)) {
-                if (rules.commaBeforeConstraints)
-                    s += ",";
+                if (rules.commaBeforeConstraints) s += ",";
                 if (rules.foreignKeys == TQdForeignKeyForm::Constraint)
                     s += " CONSTRAINT " + key.constraint + " FOREIGN KEY (" + key.columns + ") " + " REFERENCES " +
                          key.reference + " ";
@@ -266,26 +242,22 @@ std::string TQdDatabaseCloner::GenerateScript(const TQdTableInfo& table, bool cr
                     s += kLineBreak + AlterTableAddKey(*this, tableName, key);
             }
 
-    if (!rules.primaryKeyAfterTable)
-        s += ")";
+    if (!rules.primaryKeyAfterTable) s += ")";
     return s + std::string(rules.scriptEnd);
 }
 
 // Such a table would be created empty where a kind allows it (PostgreSQL does), or fail
 // with a syntax error that does not say why.
-void TQdDatabaseCloner::RefuseTableWithoutColumns(const TQdTableInfo& table)
-{
-    if (table.AllFields().Count() > 0)
-        return;
-    std::string message = "The table \"" + table.Tablename() + "\" cannot be created: it has no column that could be described";
-    for (const std::string& line : table.DroppedColumnLines())
-        message += "\r\n" + line;
+void TQdDatabaseCloner::RefuseTableWithoutColumns(const TQdTableInfo& table) {
+    if (table.AllFields().Count() > 0) return;
+    std::string message =
+        "The table \"" + table.Tablename() + "\" cannot be created: it has no column that could be described";
+    for (const std::string& line : table.DroppedColumnLines()) message += "\r\n" + line;
     throw EDatabaseError(message);
 }
 
 std::vector<std::string> TQdDatabaseCloner::LaterForeignKeys(const TQdTableInfo& table,
-                                                            const TQdCreatedLater& createdLater) const
-{
+                                                             const TQdCreatedLater& createdLater) const {
     const TQdDatabaseType kind = dbInfo_->DbType();
     std::vector<std::string> statements;
     for (const ForeignKeyText& key : ForeignKeyTexts(kind, table))
@@ -294,15 +266,13 @@ std::vector<std::string> TQdDatabaseCloner::LaterForeignKeys(const TQdTableInfo&
     return statements;
 }
 
-bool TQdDatabaseCloner::AddedLater(const std::string& referencedTable, const TQdCreatedLater& createdLater) const
-{
+bool TQdDatabaseCloner::AddedLater(const std::string& referencedTable, const TQdCreatedLater& createdLater) const {
     return createdLater && !ServerKindOf(dbInfo_->DbType()).cloner.keysMayNameLaterTables &&
            createdLater(referencedTable);
 }
 
 void TQdDatabaseCloner::CloneTable(const TQdTableInfo& table, bool createConstraints, bool translateTypes,
-                                   const TQdCreatedLater& createdLater)
-{
+                                   const TQdCreatedLater& createdLater) {
     const TQdDatabaseType kind = dbInfo_->DbType();
     if (!IsKnownKind(kind))
         throw EDatabaseError("Tables cannot be created on a destination of unknown kind " +
@@ -312,21 +282,18 @@ void TQdDatabaseCloner::CloneTable(const TQdTableInfo& table, bool createConstra
     ExecuteSql(GenerateScript(table, createConstraints, translateTypes, createdLater), *dbInfo_);
 }
 
-void TQdDatabaseCloner::CreateDatabase()
-{
-    if (DatabaseExists(*dbInfo_, databaseName_))
-        return;
+void TQdDatabaseCloner::CreateDatabase() {
+    if (DatabaseExists(*dbInfo_, databaseName_)) return;
     const ZeosAutoCommitOn autoCommit(*dbInfo_);
     switch (ServerKindOf(dbInfo_->DbType()).databases.creation) {
-    case TQdDatabaseCreation::Statement: CreateDatabaseOnServer(); break;
-    case TQdDatabaseCreation::FileOnConnect: CreateDatabaseFile(); break;
-    case TQdDatabaseCreation::EmptyFile: CreateEmptyDatabaseFile(); break;
-    case TQdDatabaseCreation::None: break;
+        case TQdDatabaseCreation::Statement: CreateDatabaseOnServer(); break;
+        case TQdDatabaseCreation::FileOnConnect: CreateDatabaseFile(); break;
+        case TQdDatabaseCreation::EmptyFile: CreateEmptyDatabaseFile(); break;
+        case TQdDatabaseCreation::None: break;
     }
 }
 
-void TQdDatabaseCloner::CreateDatabaseOnServer()
-{
+void TQdDatabaseCloner::CreateDatabaseOnServer() {
     TQdDbConnectionInfo& info = *dbInfo_;
     const TQdServerKind::Databases& databases = ServerKindOf(info.DbType()).databases;
     const std::string name = QuoteIdentifier(info.DbType(), databaseName_);
@@ -351,8 +318,7 @@ void TQdDatabaseCloner::CreateDatabaseOnServer()
     info.SetDatabase(databaseName_);
 }
 
-void TQdDatabaseCloner::CreateDatabaseFile()
-{
+void TQdDatabaseCloner::CreateDatabaseFile() {
     TQdDbConnectionInfo& info = *dbInfo_;
     TStringList* properties = info.Properties();
     if (!properties)
@@ -366,8 +332,7 @@ void TQdDatabaseCloner::CreateDatabaseFile()
     const auto literal = [&info](const std::string& value) { return QuoteSqlLiteral(info.DbType(), value); };
     TStringList create;
     for (const std::string& line : kept)
-        if (!IsCreateLine(line))
-            create.Add(line);
+        if (!IsCreateLine(line)) create.Add(line);
     create.Add(std::string(kCreateProperty) + "=CREATE DATABASE " + literal(info.Database()) + " USER " +
                literal(info.Username()) + " PASSWORD " + literal(info.Password()) +
                " PAGE_SIZE 4096 DEFAULT CHARACTER SET UTF8");
@@ -384,8 +349,7 @@ void TQdDatabaseCloner::CreateDatabaseFile()
 
 // Made here because the driver opens only files that exist, so that a mistyped path
 // never turns into a new database unasked.
-void TQdDatabaseCloner::CreateEmptyDatabaseFile()
-{
+void TQdDatabaseCloner::CreateEmptyDatabaseFile() {
     try {
         sys::CreateNewFile(dbInfo_->Database());
     } catch (const std::exception& failure) {
@@ -393,7 +357,4 @@ void TQdDatabaseCloner::CreateEmptyDatabaseFile()
     }
 }
 
-void TQdDatabaseCloner::Rollback()
-{
-    dbInfo_->Rollback();
-}
+void TQdDatabaseCloner::Rollback() { dbInfo_->Rollback(); }

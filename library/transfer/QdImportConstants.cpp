@@ -13,8 +13,7 @@ namespace {
 
 using textscan::LowerAscii;
 
-TDateTime LocalNow()
-{
+TDateTime LocalNow() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
@@ -32,8 +31,7 @@ TDateTime LocalNow()
     return value;
 }
 
-std::mt19937_64& GuidEngine()
-{
+std::mt19937_64& GuidEngine() {
     thread_local std::mt19937_64 engine = [] {
         std::random_device entropy;
         std::seed_seq seed{entropy(), entropy(), entropy(), entropy(), entropy(), entropy(), entropy(), entropy()};
@@ -44,18 +42,14 @@ std::mt19937_64& GuidEngine()
 
 }  // namespace
 
-TQdImportConstant ImportConstantOf(const std::string& sourceField)
-{
+TQdImportConstant ImportConstantOf(const std::string& sourceField) {
     const std::string lower = LowerAscii(sourceField);
-    if (lower == "getdate()")
-        return TQdImportConstant::CurrentDateTime;
-    if (lower == "newid()")
-        return TQdImportConstant::NewGuid;
+    if (lower == "getdate()") return TQdImportConstant::CurrentDateTime;
+    if (lower == "newid()") return TQdImportConstant::NewGuid;
     return TQdImportConstant::Literal;
 }
 
-std::string DateTimeText(const TDateTime& value)
-{
+std::string DateTimeText(const TDateTime& value) {
     char text[32];
     const TDate& d = value.date;
     const TTime& t = value.time;
@@ -69,12 +63,11 @@ std::string DateTimeText(const TDateTime& value)
 
 std::string CurrentDateTimeText() { return DateTimeText(LocalNow()); }
 
-std::string NewGuidText()
-{
+std::string NewGuidText() {
     uint64_t high = GuidEngine()();
     uint64_t low = GuidEngine()();
-    high = (high & ~uint64_t{0xF000}) | uint64_t{0x4000};                      // version 4: random
-    low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);              // RFC 4122 variant
+    high = (high & ~uint64_t{0xF000}) | uint64_t{0x4000};          // version 4: random
+    low = (low & ~(uint64_t{0xC} << 60)) | (uint64_t{0x8} << 60);  // RFC 4122 variant
     char text[40];
     std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(high >> 32),
                   static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),

@@ -14,14 +14,11 @@ const char kRowSavepoint[] = "tabulon_import_row";
 
 TQdImportTransaction::TQdImportTransaction(TQdDbConnectionInfo& destination, TQdQuery& destinationQuery)
     : dataset_(destinationQuery.GetDataset()),
-      serverRows_(destinationQuery.SetBatchesInserts(true) ? &destinationQuery : nullptr)
-{
-    if (dataset_)
-        setAsideAfterPost_ = std::move(dataset_->AfterPost);
+      serverRows_(destinationQuery.SetBatchesInserts(true) ? &destinationQuery : nullptr) {
+    if (dataset_) setAsideAfterPost_ = std::move(dataset_->AfterPost);
     if (destination.DbEngineType() == deSqlDB) {
         const std::shared_ptr<TSQLConnector>& connector = destination.SqlConnection();
-        if (connector && connector->Transaction().Options.erase(stoUseImplicit) > 0)
-            implicitConnector_ = connector;
+        if (connector && connector->Transaction().Options.erase(stoUseImplicit) > 0) implicitConnector_ = connector;
     } else if (destination.DbEngineType() == deZeos) {
         const std::shared_ptr<TZConnection>& connection = destination.ZeosConnection();
         if (connection && connection->AutoCommit()) {
@@ -31,12 +28,9 @@ TQdImportTransaction::TQdImportTransaction(TQdDbConnectionInfo& destination, TQd
     }
 }
 
-TQdImportTransaction::~TQdImportTransaction()
-{
-    if (serverRows_)
-        serverRows_->SetBatchesInserts(false);
-    if (dataset_)
-        dataset_->AfterPost = std::move(setAsideAfterPost_);
+TQdImportTransaction::~TQdImportTransaction() {
+    if (serverRows_) serverRows_->SetBatchesInserts(false);
+    if (dataset_) dataset_->AfterPost = std::move(setAsideAfterPost_);
     if (const std::shared_ptr<TSQLConnector> connector = implicitConnector_.lock())
         connector->Transaction().Options.insert(stoUseImplicit);
     if (const std::shared_ptr<TZConnection> connection = autoCommitConnection_.lock()) {
@@ -49,9 +43,7 @@ TQdImportTransaction::~TQdImportTransaction()
     }
 }
 
-std::vector<std::exception_ptr> TQdImportTransaction::SendRows(size_t posted)
-{
-    if (!serverRows_)
-        return std::vector<std::exception_ptr>(posted);
+std::vector<std::exception_ptr> TQdImportTransaction::SendRows(size_t posted) {
+    if (!serverRows_) return std::vector<std::exception_ptr>(posted);
     return serverRows_->SendBatchedInserts(kRowSavepoint);
 }

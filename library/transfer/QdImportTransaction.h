@@ -37,6 +37,6 @@ private:
     TDataSet* dataset_;
     TQdQuery* serverRows_;  // the query, when its rows go to a server
     TDataSet::Event setAsideAfterPost_;
-    std::weak_ptr<TSQLConnector> implicitConnector_;  // whose implicit commits were switched off
+    std::weak_ptr<TSQLConnector> implicitConnector_;    // whose implicit commits were switched off
     std::weak_ptr<TZConnection> autoCommitConnection_;  // whose AutoCommit was switched off
 };

@@ -20,13 +20,10 @@ using textscan::LowerAscii;
 // The referenced table's display column: its last text column whose name contains
 // "name", else its last containing "description", else its first; none without text
 // columns.
-std::string ChooseDisplayColumn(const TStringList& textColumns)
-{
-    if (textColumns.IsEmpty())
-        return {};
+std::string ChooseDisplayColumn(const TStringList& textColumns) {
+    if (textColumns.IsEmpty()) return {};
     int chosen = 0;
-    if (!FindTextInList(textColumns, "name", chosen))
-        FindTextInList(textColumns, "description", chosen);
+    if (!FindTextInList(textColumns, "name", chosen)) FindTextInList(textColumns, "description", chosen);
     return textColumns[chosen];
 }
 
@@ -35,21 +32,16 @@ std::string ChooseDisplayColumn(const TStringList& textColumns)
 // columns. A column the server cannot read fails the whole statement, so the caller then
 // probes each column alone and drops only that one.
 std::vector<TFieldType> ProbeColumnsTogether(TQdQuery& probe, TQdDbConnectionInfo& info, const std::string& schema,
-                                             const std::string& tableName, const TQdColumns& columns)
-{
+                                             const std::string& tableName, const TQdColumns& columns) {
     std::vector<std::string> names;
-    for (const TQdColumn& column : columns)
-        names.push_back(column.ColumnName);
-    if (names.empty() || info.ThroughWebService())
-        return {};
+    for (const TQdColumn& column : columns) names.push_back(column.ColumnName);
+    if (names.empty() || info.ThroughWebService()) return {};
     std::vector<TFieldType> types;
     try {
         probe.Open(GetLimitedFieldsSelect(info.DbType(), schema, tableName, names, 1));
-        if (probe.FieldCount() != static_cast<int>(names.size()))
-            return {};
+        if (probe.FieldCount() != static_cast<int>(names.size())) return {};
         types.reserve(names.size());
-        for (int i = 0; i < probe.FieldCount(); ++i)
-            types.push_back(probe.Fields(i).DataType());
+        for (int i = 0; i < probe.FieldCount(); ++i) types.push_back(probe.Fields(i).DataType());
     } catch (const std::exception&) {
         RecoverAfterDroppedFailure(info);
         return {};
@@ -58,24 +50,19 @@ std::vector<TFieldType> ProbeColumnsTogether(TQdQuery& probe, TQdDbConnectionInf
 }
 
 // Takes back every entry that `collection` gained since it held `count`.
-void TruncateTo(TCollection& collection, int count)
-{
-    while (collection.Count() > count)
-        collection.Delete(collection.Count() - 1);
+void TruncateTo(TCollection& collection, int count) {
+    while (collection.Count() > count) collection.Delete(collection.Count() - 1);
 }
 
 }  // namespace
 
-TQdDbConnectionInfo& TQdTableInfos::RequireDbInfo() const
-{
-    if (!dbInfo_)
-        throw EDatabaseError("The table collection is bound to no connection description");
+TQdDbConnectionInfo& TQdTableInfos::RequireDbInfo() const {
+    if (!dbInfo_) throw EDatabaseError("The table collection is bound to no connection description");
     return *dbInfo_;
 }
 
 TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::string& tableName,
-                                      bool loadIndexesAndTriggers)
-{
+                                      bool loadIndexesAndTriggers) {
     TQdDbConnectionInfo& info = RequireDbInfo();
     const TQdDatabaseType kind = info.DbType();
 
@@ -103,8 +90,7 @@ TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::stri
         TQdFieldInfo& field = table.AllFields().Add();
         field.FieldName = column.ColumnName;
         field.FieldType = LowerAscii(column.DataType);
-        if (field.FieldType == "int identity")
-            field.FieldType = "int";
+        if (field.FieldType == "int identity") field.FieldType = "int";
         field.Length = ColumnLength(kind, field.FieldType, column.MaxLength);
         field.Precision = column.Precision;
         field.Scale = column.Scale;
@@ -136,8 +122,7 @@ TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::stri
             // The copies are taken once the column is fully classified, so they agree
             // with its entry in AllFields.
             (field.IsPrimaryKey ? table.PrimaryKeys() : table.Fields()).Add().Assign(&field);
-            if (field.IsIdentity)
-                table.Identities().Add().Assign(&field);
+            if (field.IsIdentity) table.Identities().Add().Assign(&field);
         } catch (const std::exception& failure) {
             table.DroppedColumns.push_back({field.FieldName, failure.what()});
             TruncateTo(table.PrimaryKeys(), keyCount);
@@ -156,10 +141,8 @@ TQdTableInfo& TQdTableInfos::AddTable(const std::string& schema, const std::stri
 }
 
 void TQdTableInfos::LoadImportedKeys(const std::string& /*schema*/, const std::string& tableName,
-                                     TQdImportedKeyInfos* target)
-{
-    if (!target)
-        return;
+                                     TQdImportedKeyInfos* target) {
+    if (!target) return;
     TQdDbConnectionInfo& info = RequireDbInfo();
     target->Clear();
     const std::unique_ptr<TQdForeignKeys> foreignKeys = GetForeignKeys(info, tableName);
@@ -173,15 +156,12 @@ void TQdTableInfos::LoadImportedKeys(const std::string& /*schema*/, const std::s
         key.ForeignColumnName = foreignKey.ForeignColumnName;
 
         key.ForeignFirstTextField = ChooseDisplayColumn(*GetTextColumnNames(info, key.ForeignTableName()));
-        if (!key.ForeignFirstTextField.empty())
-            key.SelectFields().Add(key.ForeignFirstTextField);
+        if (!key.ForeignFirstTextField.empty()) key.SelectFields().Add(key.ForeignFirstTextField);
     }
 }
 
-void TQdTableInfos::LoadIndexes(const std::string& /*schema*/, const std::string& tableName, TQdIndexInfos* target)
-{
-    if (!target)
-        return;
+void TQdTableInfos::LoadIndexes(const std::string& /*schema*/, const std::string& tableName, TQdIndexInfos* target) {
+    if (!target) return;
     TQdDbConnectionInfo& info = RequireDbInfo();
     target->Clear();
     const std::unique_ptr<TQdIndexes> indexes = GetIndexes(info, tableName);
@@ -193,11 +173,8 @@ void TQdTableInfos::LoadIndexes(const std::string& /*schema*/, const std::string
     }
 }
 
-void TQdTableInfos::LoadTriggers(const std::string& /*schema*/, const std::string& tableName,
-                                 TQdTriggerInfos* target)
-{
-    if (!target)
-        return;
+void TQdTableInfos::LoadTriggers(const std::string& /*schema*/, const std::string& tableName, TQdTriggerInfos* target) {
+    if (!target) return;
     TQdDbConnectionInfo& info = RequireDbInfo();
     target->Clear();
     const std::unique_ptr<TQdTriggers> triggers = GetTriggers(info, tableName);

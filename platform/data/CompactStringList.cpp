@@ -126,8 +126,7 @@ const TCompactStringList::PlainBlock& TCompactStringList::Unpacked(size_t block)
 std::string TCompactStringList::Strings(int index) const {
     if (index < 0 || index >= count_) IndexOutOfBounds(index);
     const size_t block = BlockOf(index);
-    if (block == packed_.size())
-        return std::string(open_.Line(static_cast<size_t>(index - OpenFirstLine())));
+    if (block == packed_.size()) return std::string(open_.Line(static_cast<size_t>(index - OpenFirstLine())));
     return std::string(Unpacked(block).Line(static_cast<size_t>(index - packed_[block].firstLine)));
 }
 

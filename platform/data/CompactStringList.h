@@ -49,7 +49,7 @@ private:
         std::vector<size_t> starts;
 
         void Append(std::string_view line);
-        void Index();  // finds `starts` from `bytes`
+        void Index();                           // finds `starts` from `bytes`
         std::string_view Line(size_t n) const;  // the block's n-th line, from 0
         void Clear();
     };
@@ -102,7 +102,7 @@ private:
 
     const TCompactStringList* list_ = nullptr;
     int index_ = 0;
-    size_t block_ = 0;         // packed_.size() for the open block
+    size_t block_ = 0;  // packed_.size() for the open block
     size_t lineInBlock_ = 0;
     size_t linesInBlock_ = 0;
     PlainBlock unpacked_;

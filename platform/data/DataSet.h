@@ -51,8 +51,8 @@ public:
     TField& FieldByName(const std::string& name) const;
 
     int RecordCount() const;
-    int RecNo() const;              // from 1; 0 when empty
-    void SetRecNo(int recNo);       // clamps to 1..RecordCount
+    int RecNo() const;         // from 1; 0 when empty
+    void SetRecNo(int recNo);  // clamps to 1..RecordCount
     bool Eof() const;
     bool Bof() const;
     void First();
@@ -78,7 +78,9 @@ public:
     Event AfterDelete;
 
     void DisableControls() { ++controlsDisabled_; }
-    void EnableControls() { if (controlsDisabled_ > 0) --controlsDisabled_; }
+    void EnableControls() {
+        if (controlsDisabled_ > 0) --controlsDisabled_;
+    }
     bool ControlsDisabled() const { return controlsDisabled_ > 0; }
 
     // Used by TField. The reference stays valid until the cursor moves or a record changes.
@@ -159,10 +161,10 @@ private:
     mutable int decodedAt_ = -1;
     std::vector<TVariant> editBuffer_;
     std::vector<bool> assigned_;  // per field, during an insert or edit
-    int current_ = -1;       // index into records_, -1 when empty
+    int current_ = -1;            // index into records_, -1 when empty
     int insertAt_ = -1;
     bool keepsPostedInserts_ = true;
-    int forgettable_ = -1;   // the posted new record the next insert forgets, -1: none
+    int forgettable_ = -1;  // the posted new record the next insert forgets, -1: none
     bool eof_ = true;
     bool bof_ = true;
     int controlsDisabled_ = 0;

@@ -11,8 +11,8 @@ class TDataSet;
 struct TFieldDef {
     std::string name;
     TFieldType dataType = ftUnknown;
-    int size = 0;        // characters for text, bytes for binary, 0 when unbounded
-    int precision = 0;   // digits of an exact numeric
+    int size = 0;       // characters for text, bytes for binary, 0 when unbounded
+    int precision = 0;  // digits of an exact numeric
     int scale = 0;
     bool required = false;  // NOT NULL
     bool readOnly = false;  // the server computes it; never written by an insert

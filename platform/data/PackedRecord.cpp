@@ -34,16 +34,16 @@ size_t TimeSize(const TTime& time) {
 
 size_t ValueSize(const TVariant& value) {
     switch (value.Type()) {
-    case TVarType::Null: return 1;
-    case TVarType::Boolean: return 2;
-    case TVarType::Integer: return 1 + SignedSize(value.GetInteger());
-    case TVarType::Float: return 1 + sizeof(double);
-    case TVarType::Decimal: return 1 + BytesSize(value.GetDecimal().text);
-    case TVarType::Text: return 1 + BytesSize(value.GetText());
-    case TVarType::Date: return 1 + DateSize(value.GetDate());
-    case TVarType::Time: return 1 + TimeSize(value.GetTime());
-    case TVarType::DateTime: return 1 + DateSize(value.GetDateTime().date) + TimeSize(value.GetDateTime().time);
-    case TVarType::Bytes: return 1 + BytesSize(value.GetBytes().data);
+        case TVarType::Null: return 1;
+        case TVarType::Boolean: return 2;
+        case TVarType::Integer: return 1 + SignedSize(value.GetInteger());
+        case TVarType::Float: return 1 + sizeof(double);
+        case TVarType::Decimal: return 1 + BytesSize(value.GetDecimal().text);
+        case TVarType::Text: return 1 + BytesSize(value.GetText());
+        case TVarType::Date: return 1 + DateSize(value.GetDate());
+        case TVarType::Time: return 1 + TimeSize(value.GetTime());
+        case TVarType::DateTime: return 1 + DateSize(value.GetDateTime().date) + TimeSize(value.GetDateTime().time);
+        case TVarType::Bytes: return 1 + BytesSize(value.GetBytes().data);
     }
     return 1;
 }
@@ -82,20 +82,20 @@ char* PutValue(char* out, const TVariant& value) {
     const TVarType type = value.Type();
     *out++ = static_cast<char>(type);
     switch (type) {
-    case TVarType::Null: return out;
-    case TVarType::Boolean: *out++ = value.GetBoolean() ? '\1' : '\0'; return out;
-    case TVarType::Integer: return PutSigned(out, value.GetInteger());
-    case TVarType::Float: {
-        const double number = value.GetFloat();
-        std::memcpy(out, &number, sizeof number);
-        return out + sizeof number;
-    }
-    case TVarType::Decimal: return PutBytes(out, value.GetDecimal().text);
-    case TVarType::Text: return PutBytes(out, value.GetText());
-    case TVarType::Date: return PutDate(out, value.GetDate());
-    case TVarType::Time: return PutTime(out, value.GetTime());
-    case TVarType::DateTime: return PutTime(PutDate(out, value.GetDateTime().date), value.GetDateTime().time);
-    case TVarType::Bytes: return PutBytes(out, value.GetBytes().data);
+        case TVarType::Null: return out;
+        case TVarType::Boolean: *out++ = value.GetBoolean() ? '\1' : '\0'; return out;
+        case TVarType::Integer: return PutSigned(out, value.GetInteger());
+        case TVarType::Float: {
+            const double number = value.GetFloat();
+            std::memcpy(out, &number, sizeof number);
+            return out + sizeof number;
+        }
+        case TVarType::Decimal: return PutBytes(out, value.GetDecimal().text);
+        case TVarType::Text: return PutBytes(out, value.GetText());
+        case TVarType::Date: return PutDate(out, value.GetDate());
+        case TVarType::Time: return PutTime(out, value.GetTime());
+        case TVarType::DateTime: return PutTime(PutDate(out, value.GetDateTime().date), value.GetDateTime().time);
+        case TVarType::Bytes: return PutBytes(out, value.GetBytes().data);
     }
     return out;
 }
@@ -153,19 +153,19 @@ public:
 
     TVariant Value() {
         switch (static_cast<TVarType>(Byte())) {
-        case TVarType::Null: return {};
-        case TVarType::Boolean: return Byte() != 0;
-        case TVarType::Integer: return Signed();
-        case TVarType::Float: return Float();
-        case TVarType::Decimal: return TDecimal{Bytes()};
-        case TVarType::Text: return Bytes();
-        case TVarType::Date: return Date();
-        case TVarType::Time: return Time();
-        case TVarType::DateTime: {
-            TDate date = Date();
-            return TDateTime{date, Time()};
-        }
-        case TVarType::Bytes: return TBytes{Bytes()};
+            case TVarType::Null: return {};
+            case TVarType::Boolean: return Byte() != 0;
+            case TVarType::Integer: return Signed();
+            case TVarType::Float: return Float();
+            case TVarType::Decimal: return TDecimal{Bytes()};
+            case TVarType::Text: return Bytes();
+            case TVarType::Date: return Date();
+            case TVarType::Time: return Time();
+            case TVarType::DateTime: {
+                TDate date = Date();
+                return TDateTime{date, Time()};
+            }
+            case TVarType::Bytes: return TBytes{Bytes()};
         }
         throw EDatabaseError("A stored record is damaged: unknown value type");
     }

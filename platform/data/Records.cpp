@@ -58,8 +58,8 @@ TRecords& TRecords::operator=(TRecords&& other) {
 
 char* TRecords::Allocate(size_t size) {
     if (blocks_.empty() || blocks_.back().Size() - usedOfLast_ < size) {
-        const size_t grown = blocks_.empty() ? kFirstBlockBytes
-                                             : std::min(blocks_.back().Size() * 2, sys::MemoryBlock::LargePageSize());
+        const size_t grown =
+            blocks_.empty() ? kFirstBlockBytes : std::min(blocks_.back().Size() * 2, sys::MemoryBlock::LargePageSize());
         const size_t unusedEnd = blocks_.empty() ? 0 : blocks_.back().Size() - usedOfLast_;
         blocks_.emplace_back(std::max(grown, size));
         unusedBytes_ += unusedEnd;

@@ -14,12 +14,12 @@ public:
     bool IsEmpty() const { return items_.empty(); }
     const std::string& operator[](int index) const;  // EListError outside the list
     const std::string& Strings(int index) const { return (*this)[index]; }
-    void Put(int index, const std::string& value);   // not allowed in sorted mode
+    void Put(int index, const std::string& value);    // not allowed in sorted mode
     int Add(const std::string& item);                 // the index it went to
     void Insert(int index, const std::string& item);  // not allowed in sorted mode
     void Delete(int index);
     void Clear() { items_.clear(); }
-    int IndexOf(const std::string& item) const;       // case-insensitive, -1 when absent
+    int IndexOf(const std::string& item) const;  // case-insensitive, -1 when absent
 
     bool Sorted() const { return sorted_; }
     void SetSorted(bool sorted);  // switching on sorts the current items

@@ -12,16 +12,16 @@ namespace {
 
 const char* TypeName(TVarType type) {
     switch (type) {
-    case TVarType::Null: return "NULL";
-    case TVarType::Boolean: return "Boolean";
-    case TVarType::Integer: return "Integer";
-    case TVarType::Float: return "Float";
-    case TVarType::Decimal: return "Decimal";
-    case TVarType::Text: return "Text";
-    case TVarType::Date: return "Date";
-    case TVarType::Time: return "Time";
-    case TVarType::DateTime: return "DateTime";
-    case TVarType::Bytes: return "Bytes";
+        case TVarType::Null: return "NULL";
+        case TVarType::Boolean: return "Boolean";
+        case TVarType::Integer: return "Integer";
+        case TVarType::Float: return "Float";
+        case TVarType::Decimal: return "Decimal";
+        case TVarType::Text: return "Text";
+        case TVarType::Date: return "Date";
+        case TVarType::Time: return "Time";
+        case TVarType::DateTime: return "DateTime";
+        case TVarType::Bytes: return "Bytes";
     }
     return "?";
 }
@@ -31,8 +31,7 @@ const char* TypeName(TVarType type) {
 }
 
 [[noreturn]] void NotConvertible(const TVariant& v, const char* target) {
-    if (v.IsNull())
-        throw EConvertError(std::string("NULL cannot be converted to ") + target);
+    if (v.IsNull()) throw EConvertError(std::string("NULL cannot be converted to ") + target);
     throw EConvertError(std::string("A ") + TypeName(v.Type()) + " value '" + v.ToString() +
                         "' cannot be converted to " + target);
 }
@@ -158,120 +157,120 @@ void TVariant::AppendString(std::string& out) const {
 
 bool TVariant::ToBoolean() const {
     switch (Type()) {
-    case TVarType::Boolean: return GetBoolean();
-    case TVarType::Integer: return GetInteger() != 0;
-    case TVarType::Float: return GetFloat() != 0.0;
-    case TVarType::Decimal: return !IsZeroDecimal(GetDecimal().text);
-    case TVarType::Text: {
-        bool b;
-        if (!ParseBoolean(GetText(), b)) Invalid(GetText(), "boolean value");
-        return b;
-    }
-    default: NotConvertible(*this, "a boolean");
+        case TVarType::Boolean: return GetBoolean();
+        case TVarType::Integer: return GetInteger() != 0;
+        case TVarType::Float: return GetFloat() != 0.0;
+        case TVarType::Decimal: return !IsZeroDecimal(GetDecimal().text);
+        case TVarType::Text: {
+            bool b;
+            if (!ParseBoolean(GetText(), b)) Invalid(GetText(), "boolean value");
+            return b;
+        }
+        default: NotConvertible(*this, "a boolean");
     }
 }
 
 int64_t TVariant::ToInteger() const {
     switch (Type()) {
-    case TVarType::Boolean: return GetBoolean() ? 1 : 0;
-    case TVarType::Integer: return GetInteger();
-    case TVarType::Float: {
-        // Only whole numbers inside the int64 range: 2^63 itself is representable as a
-        // double but not as an int64, hence the strict upper bound.
-        double d = GetFloat();
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
-            return static_cast<int64_t>(d);
-        Invalid(ToString(), "integer value");
-    }
-    case TVarType::Decimal: {
-        int64_t i;
-        if (!DecimalToInteger(GetDecimal().text, i)) Invalid(GetDecimal().text, "integer value");
-        return i;
-    }
-    case TVarType::Text: {
-        int64_t i;
-        if (!ParseInteger(GetText(), i)) Invalid(GetText(), "integer value");
-        return i;
-    }
-    default: NotConvertible(*this, "an integer");
+        case TVarType::Boolean: return GetBoolean() ? 1 : 0;
+        case TVarType::Integer: return GetInteger();
+        case TVarType::Float: {
+            // Only whole numbers inside the int64 range: 2^63 itself is representable as a
+            // double but not as an int64, hence the strict upper bound.
+            double d = GetFloat();
+            if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+                return static_cast<int64_t>(d);
+            Invalid(ToString(), "integer value");
+        }
+        case TVarType::Decimal: {
+            int64_t i;
+            if (!DecimalToInteger(GetDecimal().text, i)) Invalid(GetDecimal().text, "integer value");
+            return i;
+        }
+        case TVarType::Text: {
+            int64_t i;
+            if (!ParseInteger(GetText(), i)) Invalid(GetText(), "integer value");
+            return i;
+        }
+        default: NotConvertible(*this, "an integer");
     }
 }
 
 double TVariant::ToFloat() const {
     switch (Type()) {
-    case TVarType::Boolean: return GetBoolean() ? 1.0 : 0.0;
-    case TVarType::Integer: return static_cast<double>(GetInteger());
-    case TVarType::Float: return GetFloat();
-    case TVarType::Decimal: {
-        double d;
-        if (!ParseFloat(GetDecimal().text, d)) Invalid(GetDecimal().text, "floating point value");
-        return d;
-    }
-    case TVarType::Text: {
-        double d;
-        if (!ParseFloat(GetText(), d)) Invalid(GetText(), "floating point value");
-        return d;
-    }
-    default: NotConvertible(*this, "a floating point number");
+        case TVarType::Boolean: return GetBoolean() ? 1.0 : 0.0;
+        case TVarType::Integer: return static_cast<double>(GetInteger());
+        case TVarType::Float: return GetFloat();
+        case TVarType::Decimal: {
+            double d;
+            if (!ParseFloat(GetDecimal().text, d)) Invalid(GetDecimal().text, "floating point value");
+            return d;
+        }
+        case TVarType::Text: {
+            double d;
+            if (!ParseFloat(GetText(), d)) Invalid(GetText(), "floating point value");
+            return d;
+        }
+        default: NotConvertible(*this, "a floating point number");
     }
 }
 
 TDecimal TVariant::ToDecimal() const {
     switch (Type()) {
-    case TVarType::Boolean: return TDecimal{GetBoolean() ? "1" : "0"};
-    case TVarType::Integer: return TDecimal{std::to_string(GetInteger())};
-    case TVarType::Float: {
-        if (!std::isfinite(GetFloat())) Invalid(ToString(), "decimal value");
-        return ParseDecimal(FormatDouble(GetFloat()));
-    }
-    case TVarType::Decimal: return GetDecimal();
-    case TVarType::Text: return ParseDecimal(GetText());
-    default: NotConvertible(*this, "a decimal");
+        case TVarType::Boolean: return TDecimal{GetBoolean() ? "1" : "0"};
+        case TVarType::Integer: return TDecimal{std::to_string(GetInteger())};
+        case TVarType::Float: {
+            if (!std::isfinite(GetFloat())) Invalid(ToString(), "decimal value");
+            return ParseDecimal(FormatDouble(GetFloat()));
+        }
+        case TVarType::Decimal: return GetDecimal();
+        case TVarType::Text: return ParseDecimal(GetText());
+        default: NotConvertible(*this, "a decimal");
     }
 }
 
 TDate TVariant::ToDate() const {
     switch (Type()) {
-    case TVarType::Date: return GetDate();
-    case TVarType::DateTime: return GetDateTime().date;
-    case TVarType::Text: {
-        const std::string& text = GetText();
-        if (textscan::TrimBlanks(text).size() > 10) return ParseIsoDateTime(text).date;
-        return ParseIsoDate(text);
-    }
-    default: NotConvertible(*this, "a date");
+        case TVarType::Date: return GetDate();
+        case TVarType::DateTime: return GetDateTime().date;
+        case TVarType::Text: {
+            const std::string& text = GetText();
+            if (textscan::TrimBlanks(text).size() > 10) return ParseIsoDateTime(text).date;
+            return ParseIsoDate(text);
+        }
+        default: NotConvertible(*this, "a date");
     }
 }
 
 TTime TVariant::ToTime() const {
     switch (Type()) {
-    case TVarType::Time: return GetTime();
-    case TVarType::DateTime: return GetDateTime().time;
-    case TVarType::Text: {
-        const std::string& text = GetText();
-        std::string_view trimmed = textscan::TrimBlanks(text);
-        // A date and time text has its date first ("2024-02-29 ..."); a time has ":" at 2.
-        if (trimmed.size() > 2 && trimmed[2] != ':') return ParseIsoDateTime(text).time;
-        return ParseIsoTime(text);
-    }
-    default: NotConvertible(*this, "a time");
+        case TVarType::Time: return GetTime();
+        case TVarType::DateTime: return GetDateTime().time;
+        case TVarType::Text: {
+            const std::string& text = GetText();
+            std::string_view trimmed = textscan::TrimBlanks(text);
+            // A date and time text has its date first ("2024-02-29 ..."); a time has ":" at 2.
+            if (trimmed.size() > 2 && trimmed[2] != ':') return ParseIsoDateTime(text).time;
+            return ParseIsoTime(text);
+        }
+        default: NotConvertible(*this, "a time");
     }
 }
 
 TDateTime TVariant::ToDateTime() const {
     switch (Type()) {
-    case TVarType::Date: return TDateTime{GetDate(), TTime{}};
-    case TVarType::DateTime: return GetDateTime();
-    case TVarType::Text: return ParseIsoDateTime(GetText());
-    default: NotConvertible(*this, "a date and time");
+        case TVarType::Date: return TDateTime{GetDate(), TTime{}};
+        case TVarType::DateTime: return GetDateTime();
+        case TVarType::Text: return ParseIsoDateTime(GetText());
+        default: NotConvertible(*this, "a date and time");
     }
 }
 
 TBytes TVariant::ToBytes() const {
     switch (Type()) {
-    case TVarType::Null: NotConvertible(*this, "bytes");
-    case TVarType::Bytes: return GetBytes();
-    default: return TBytes{ToString()};
+        case TVarType::Null: NotConvertible(*this, "bytes");
+        case TVarType::Bytes: return GetBytes();
+        default: return TBytes{ToString()};
     }
 }
 
@@ -308,8 +307,8 @@ bool Expect(std::string_view s, size_t& pos, char c) {
 
 bool ScanDate(std::string_view s, size_t& pos, TDate& d) {
     return ReadDigits(s, pos, 4, d.year) && Expect(s, pos, '-') && ReadDigits(s, pos, 2, d.month) &&
-           Expect(s, pos, '-') && ReadDigits(s, pos, 2, d.day) && d.year >= 1 && d.month >= 1 &&
-           d.month <= 12 && d.day >= 1 && d.day <= DaysInMonth(d.year, d.month);
+           Expect(s, pos, '-') && ReadDigits(s, pos, 2, d.day) && d.year >= 1 && d.month >= 1 && d.month <= 12 &&
+           d.day >= 1 && d.day <= DaysInMonth(d.year, d.month);
 }
 
 // "HH:MM:SS" with an optional fraction of 1 to 9 digits; digits past the microsecond

@@ -97,8 +97,7 @@ public:
     friend bool operator==(const TVariant&, const TVariant&) = default;
 
 private:
-    std::variant<std::monostate, bool, int64_t, double, TDecimal, std::string, TDate, TTime, TDateTime, TBytes>
-        value_;
+    std::variant<std::monostate, bool, int64_t, double, TDecimal, std::string, TDate, TTime, TDateTime, TBytes> value_;
 };
 
 // Parsing helpers shared by drivers: ISO 8601 texts as servers write them

@@ -47,9 +47,8 @@ std::exception_ptr Connection::RunInSavepoint(const std::string& savepoint, cons
     return nullptr;
 }
 
-std::vector<std::exception_ptr> Connection::ExecuteEachInSavepoint(PreparedStatement& statement,
-                                                                   const std::vector<const std::vector<TVariant>*>& rows,
-                                                                   const std::string& savepoint) {
+std::vector<std::exception_ptr> Connection::ExecuteEachInSavepoint(
+    PreparedStatement& statement, const std::vector<const std::vector<TVariant>*>& rows, const std::string& savepoint) {
     std::vector<std::exception_ptr> outcomes;
     outcomes.reserve(rows.size());
     for (const std::vector<TVariant>* row : rows)

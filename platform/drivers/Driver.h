@@ -46,9 +46,9 @@ private:
 };
 
 struct ConnectParams {
-    std::string host;       // empty: local (a file path for SQLite and embedded Firebird)
-    int port = 0;           // 0: the server kind's default
-    std::string database;   // database name, file path, Oracle service or connect descriptor
+    std::string host;      // empty: local (a file path for SQLite and embedded Firebird)
+    int port = 0;          // 0: the server kind's default
+    std::string database;  // database name, file path, Oracle service or connect descriptor
     std::string user;
     std::string password;
     // Extra "name=value" properties of the engine (for example Firebird's
@@ -60,10 +60,10 @@ struct ConnectParams {
 // A result column as the server describes it.
 struct ColumnInfo {
     std::string name;
-    std::string nativeType;      // the server's type name, for messages
+    std::string nativeType;  // the server's type name, for messages
     TFieldType fieldType = ftUnknown;
-    int size = 0;                // characters for text, bytes for binary, 0 when unbounded
-    int precision = 0;           // decimal digits of a numeric column
+    int size = 0;       // characters for text, bytes for binary, 0 when unbounded
+    int precision = 0;  // decimal digits of a numeric column
     int scale = 0;
     bool nullable = true;
     bool autoIncrement = false;  // identity, serial, AUTO_INCREMENT, ...
@@ -146,9 +146,9 @@ public:
     // where it did not. Rows go in as few round trips as the server allows; this default
     // sends them one at a time. Raises, and stops, when the savepoints themselves fail:
     // the transaction cannot go on then. Meant for manual-commit mode.
-    virtual std::vector<std::exception_ptr> ExecuteEachInSavepoint(PreparedStatement& statement,
-                                                                   const std::vector<const std::vector<TVariant>*>& rows,
-                                                                   const std::string& savepoint);
+    virtual std::vector<std::exception_ptr> ExecuteEachInSavepoint(
+        PreparedStatement& statement, const std::vector<const std::vector<TVariant>*>& rows,
+        const std::string& savepoint);
 
     // What ExecuteEachInSavepoint gives for `statement`, an INSERT into `target`, sent in
     // bulk where the server has a way for it: the rows go together in one savepoint; a

@@ -68,8 +68,7 @@ void TDriverDataSet::TakeAssignedValues(const std::vector<TVariant>& record, Row
 }
 
 void TDriverDataSet::DoPostInsert(const std::vector<TVariant>& record) {
-    if (targetTable_.empty())
-        throw EDatabaseError("Cannot insert rows: the statement does not read a single table");
+    if (targetTable_.empty()) throw EDatabaseError("Cannot insert rows: the statement does not read a single table");
     if (cachedUpdates_ || batchesInserts_) {
         // The record is stored once Post returns, so the waiting row needs values of its own.
         RowInsert row;

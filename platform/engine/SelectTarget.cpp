@@ -53,8 +53,8 @@ bool JoinsMore(const std::string& sql, const Token& token) {
 
 }  // namespace
 
-const drivers::SqlDialect kAnySqlDialect{drivers::SkipStandardComment, SkipQuotedText, IsWordChar, textscan::kDoubleQuotes,
-                                         "DEFAULT VALUES"};
+const drivers::SqlDialect kAnySqlDialect{drivers::SkipStandardComment, SkipQuotedText, IsWordChar,
+                                         textscan::kDoubleQuotes, "DEFAULT VALUES"};
 
 std::string SingleTableOfSelect(const std::string& sql, const drivers::SqlDialect& dialect) {
     std::vector<Token> tokens = Tokenize(sql, dialect);

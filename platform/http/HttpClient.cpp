@@ -43,8 +43,7 @@ private:
 
 // libcurl's process-wide set-up, TLS library included, done once; C++ makes the first
 // use thread-safe. It is never undone: other threads may still be in a transfer at exit.
-void EnsureCurlInitialised()
-{
+void EnsureCurlInitialised() {
     static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (initialised != CURLE_OK)
         throw HttpError(std::string("The HTTP library could not be initialised: ") + curl_easy_strerror(initialised));
@@ -59,15 +58,12 @@ public:
     Response Run();
 
 private:
-    [[noreturn]] void Fail(const std::string& detail) const
-    {
-        throw HttpError(std::string(MethodName(request_.method)) + " " + RedactUrl(request_.url) + " failed: " +
-                        detail);
+    [[noreturn]] void Fail(const std::string& detail) const {
+        throw HttpError(std::string(MethodName(request_.method)) + " " + RedactUrl(request_.url) +
+                        " failed: " + detail);
     }
-    void Check(CURLcode code) const
-    {
-        if (code != CURLE_OK)
-            Fail(curl_easy_strerror(code));
+    void Check(CURLcode code) const {
+        if (code != CURLE_OK) Fail(curl_easy_strerror(code));
     }
     HeaderList BuildHeaders() const;
     void Configure(CURL* easy, curl_slist* headers);
@@ -75,13 +71,11 @@ private:
     // Bytes moved so far either way, headers included.
     static curl_off_t BytesMoved(CURL* easy);
 
-    static size_t Collect(char* data, size_t size, size_t count, void* exchange)
-    {
+    static size_t Collect(char* data, size_t size, size_t count, void* exchange) {
         static_cast<Exchange*>(exchange)->response_.body.append(data, size * count);
         return size * count;
     }
-    static int Connected(void* exchange, char*, char*, int, int)
-    {
+    static int Connected(void* exchange, char*, char*, int, int) {
         static_cast<Exchange*>(exchange)->connected_ = true;
         return CURL_PREREQFUNC_OK;
     }
@@ -93,8 +87,7 @@ private:
     char errorText_[CURL_ERROR_SIZE] = {};
 };
 
-bool IsTokenChar(unsigned char c)
-{
+bool IsTokenChar(unsigned char c) {
     static const std::string signs = "!#$%&'*+-.^_`|~";
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            signs.find(static_cast<char>(c)) != std::string::npos;
@@ -102,29 +95,25 @@ bool IsTokenChar(unsigned char c)
 
 // A control character in a value would end the header line early and let the rest
 // pass as headers of its own.
-bool HoldsControlCharacter(const std::string& value)
-{
+bool HoldsControlCharacter(const std::string& value) {
     return std::any_of(value.begin(), value.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return (u < 32 && u != '\t') || u == 127;
     });
 }
 
-HeaderList Exchange::BuildHeaders() const
-{
+HeaderList Exchange::BuildHeaders() const {
     HeaderList list;
     auto append = [&](const std::string& line) {
         curl_slist* longer = curl_slist_append(list.get(), line.c_str());
-        if (!longer)
-            Fail("out of memory");
+        if (!longer) Fail("out of memory");
         list.release();
         list.reset(longer);
     };
     for (const Header& header : request_.headers) {
         // Values are left out of these messages: they may be credentials.
-        if (header.name.empty() || !std::all_of(header.name.begin(), header.name.end(), [](char c) {
-                return IsTokenChar(static_cast<unsigned char>(c));
-            }))
+        if (header.name.empty() || !std::all_of(header.name.begin(), header.name.end(),
+                                                [](char c) { return IsTokenChar(static_cast<unsigned char>(c)); }))
             Fail("a request header has a name that is not a valid header name");
         if (HoldsControlCharacter(header.value))
             Fail("the value of request header \"" + header.name + "\" holds control characters");
@@ -136,8 +125,7 @@ HeaderList Exchange::BuildHeaders() const
     return list;
 }
 
-void Exchange::Configure(CURL* easy, curl_slist* headers)
-{
+void Exchange::Configure(CURL* easy, curl_slist* headers) {
     Check(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText_));
     Check(curl_easy_setopt(easy, CURLOPT_URL, request_.url.c_str()));
     Check(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
@@ -168,8 +156,7 @@ void Exchange::Configure(CURL* easy, curl_slist* headers)
     if (request_.body) {
         Check(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body->size())));
         Check(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request_.body->data()));
-        if (request_.method == Method::Get)
-            Check(curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET"));
+        if (request_.method == Method::Get) Check(curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET"));
     } else if (request_.method == Method::Post) {
         Check(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0)));
         Check(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, ""));
@@ -178,8 +165,7 @@ void Exchange::Configure(CURL* easy, curl_slist* headers)
     }
 }
 
-curl_off_t Exchange::BytesMoved(CURL* easy)
-{
+curl_off_t Exchange::BytesMoved(CURL* easy) {
     curl_off_t sent = 0;
     curl_off_t received = 0;
     long requestBytes = 0;
@@ -191,13 +177,10 @@ curl_off_t Exchange::BytesMoved(CURL* easy)
     return sent + received + requestBytes + headerBytes;
 }
 
-void Exchange::Drive(CURL* easy)
-{
+void Exchange::Drive(CURL* easy) {
     MultiHandle multi(curl_multi_init());
-    if (!multi)
-        Fail("out of memory");
-    if (curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
-        Fail("the transfer could not be started");
+    if (!multi) Fail("out of memory");
+    if (curl_multi_add_handle(multi.get(), easy) != CURLM_OK) Fail("the transfer could not be started");
     Attachment attachment(multi.get(), easy);
 
     // Until the connection stands, libcurl's connect time-out rules; after it, silence.
@@ -208,10 +191,8 @@ void Exchange::Drive(CURL* easy)
     for (;;) {
         int running = 0;
         const CURLMcode driven = curl_multi_perform(multi.get(), &running);
-        if (driven != CURLM_OK)
-            Fail(curl_multi_strerror(driven));
-        if (running == 0)
-            break;
+        if (driven != CURLM_OK) Fail(curl_multi_strerror(driven));
+        if (running == 0) break;
 
         const Clock::time_point now = Clock::now();
         std::chrono::milliseconds wait = longestWait;
@@ -228,14 +209,12 @@ void Exchange::Drive(CURL* easy)
             wait = std::min(wait, options_.ioTimeout - silent);
         }
         const CURLMcode polled = curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
-        if (polled != CURLM_OK)
-            Fail(curl_multi_strerror(polled));
+        if (polled != CURLM_OK) Fail(curl_multi_strerror(polled));
     }
 
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
-        if (message->msg != CURLMSG_DONE || message->easy_handle != easy)
-            continue;
+        if (message->msg != CURLMSG_DONE || message->easy_handle != easy) continue;
         // Once connected, no time-out but the speed floor is libcurl's to watch.
         if (message->data.result == CURLE_OPERATION_TIMEDOUT && connected_)
             Fail("the transfer ran slower than " + std::to_string(options_.lowSpeedBytesPerSecond) +
@@ -247,12 +226,10 @@ void Exchange::Drive(CURL* easy)
     Fail("the transfer ended without a result");
 }
 
-Response Exchange::Run()
-{
+Response Exchange::Run() {
     EnsureCurlInitialised();
     EasyHandle easy(curl_easy_init());
-    if (!easy)
-        Fail("out of memory");
+    if (!easy) Fail("out of memory");
     HeaderList headers = BuildHeaders();
     Configure(easy.get(), headers.get());
     Drive(easy.get());
@@ -262,13 +239,9 @@ Response Exchange::Run()
 
 }  // namespace
 
-Response Send(const Request& request, const RequestOptions& options)
-{
-    return Exchange(request, options).Run();
-}
+Response Send(const Request& request, const RequestOptions& options) { return Exchange(request, options).Run(); }
 
-std::string RedactUrl(const std::string& url)
-{
+std::string RedactUrl(const std::string& url) {
     std::string kept = url.substr(0, url.find_first_of("?#"));
     const std::string::size_type scheme = kept.find("://");
     const std::string::size_type authority = scheme == std::string::npos ? 0 : scheme + 3;
@@ -276,8 +249,7 @@ std::string RedactUrl(const std::string& url)
     // The last "@" before the path ends the user information, even when a password
     // was typed with an "@" of its own.
     const std::string::size_type at = kept.rfind('@', path == 0 ? 0 : path - 1);
-    if (at != std::string::npos && at >= authority && at < path)
-        kept.erase(authority, at + 1 - authority);
+    if (at != std::string::npos && at >= authority && at < path) kept.erase(authority, at + 1 - authority);
     return kept;
 }
 

@@ -27,7 +27,7 @@ struct Header {
 
 struct Request {
     Method method = Method::Get;
-    std::string url;  // http or https only
+    std::string url;              // http or https only
     std::vector<Header> headers;  // sent in order
     std::optional<std::string> body;
 };

@@ -17,45 +17,36 @@ public:
     const std::string& Error() const { return error_; }
 
     bool null() override { return Put(JsonValue{}); }
-    bool boolean(bool value) override
-    {
+    bool boolean(bool value) override {
         JsonValue v;
         v.kind = JsonKind::Boolean;
         v.boolean = value;
         return Put(std::move(v));
     }
     bool number_integer(number_integer_t value) override { return PutNumber(JsonKind::Integer, std::to_string(value)); }
-    bool number_unsigned(number_unsigned_t value) override
-    {
+    bool number_unsigned(number_unsigned_t value) override {
         return PutNumber(JsonKind::Integer, std::to_string(value));
     }
-    bool number_float(number_float_t, const string_t& written) override
-    {
-        return PutNumber(JsonKind::Number, written);
-    }
-    bool string(string_t& value) override
-    {
+    bool number_float(number_float_t, const string_t& written) override { return PutNumber(JsonKind::Number, written); }
+    bool string(string_t& value) override {
         JsonValue v;
         v.kind = JsonKind::String;
         v.text = std::move(value);
         return Put(std::move(v));
     }
-    bool binary(binary_t&) override
-    {
+    bool binary(binary_t&) override {
         error_ = "binary values are not JSON text";
         return false;
     }
     bool start_object(std::size_t) override { return Open(JsonKind::Object); }
-    bool key(string_t& name) override
-    {
+    bool key(string_t& name) override {
         key_ = std::move(name);
         return true;
     }
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(JsonKind::Array); }
     bool end_array() override { return Close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& failure) override
-    {
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& failure) override {
         // nlohmann's texts begin with "[json.exception.parse_error.101] ".
         std::string text = failure.what();
         const std::string::size_type tag = text.find("] ");
@@ -64,16 +55,14 @@ public:
     }
 
 private:
-    bool PutNumber(JsonKind kind, std::string text)
-    {
+    bool PutNumber(JsonKind kind, std::string text) {
         JsonValue v;
         v.kind = kind;
         v.text = std::move(text);
         return Put(std::move(v));
     }
     // Places `value` as the root or in the innermost open container; gives the place.
-    JsonValue* Place(JsonValue value)
-    {
+    JsonValue* Place(JsonValue value) {
         if (open_.empty()) {
             root_ = std::move(value);
             return &root_;
@@ -86,13 +75,11 @@ private:
         parent.members.emplace_back(std::move(key_), std::move(value));
         return &parent.members.back().second;
     }
-    bool Put(JsonValue value)
-    {
+    bool Put(JsonValue value) {
         Place(std::move(value));
         return true;
     }
-    bool Open(JsonKind kind)
-    {
+    bool Open(JsonKind kind) {
         if (static_cast<int>(open_.size()) >= kMaxJsonDepth) {
             error_ = "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
             return false;
@@ -102,8 +89,7 @@ private:
         open_.push_back(Place(std::move(v)));
         return true;
     }
-    bool Close()
-    {
+    bool Close() {
         open_.pop_back();
         return true;
     }
@@ -114,74 +100,68 @@ private:
     std::string error_;
 };
 
-void WriteString(const std::string& text, std::string& out)
-{
+void WriteString(const std::string& text, std::string& out) {
     out += '"';
     for (const char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                out += escaped;
-            } else {
-                out += c;
-            }
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
         }
     }
     out += '"';
 }
 
-void Write(const JsonValue& value, std::string& out)
-{
+void Write(const JsonValue& value, std::string& out) {
     switch (value.kind) {
-    case JsonKind::Null: out += "null"; return;
-    case JsonKind::Boolean: out += value.boolean ? "true" : "false"; return;
-    case JsonKind::Integer:
-    case JsonKind::Number: out += value.text; return;
-    case JsonKind::String: WriteString(value.text, out); return;
-    case JsonKind::Array:
-        out += '[';
-        for (std::size_t i = 0; i < value.elements.size(); ++i) {
-            if (i > 0)
-                out += ',';
-            Write(value.elements[i], out);
-        }
-        out += ']';
-        return;
-    case JsonKind::Object:
-        out += '{';
-        for (std::size_t i = 0; i < value.members.size(); ++i) {
-            if (i > 0)
-                out += ',';
-            WriteString(value.members[i].first, out);
-            out += ':';
-            Write(value.members[i].second, out);
-        }
-        out += '}';
-        return;
+        case JsonKind::Null: out += "null"; return;
+        case JsonKind::Boolean: out += value.boolean ? "true" : "false"; return;
+        case JsonKind::Integer:
+        case JsonKind::Number: out += value.text; return;
+        case JsonKind::String: WriteString(value.text, out); return;
+        case JsonKind::Array:
+            out += '[';
+            for (std::size_t i = 0; i < value.elements.size(); ++i) {
+                if (i > 0) out += ',';
+                Write(value.elements[i], out);
+            }
+            out += ']';
+            return;
+        case JsonKind::Object:
+            out += '{';
+            for (std::size_t i = 0; i < value.members.size(); ++i) {
+                if (i > 0) out += ',';
+                WriteString(value.members[i].first, out);
+                out += ':';
+                Write(value.members[i].second, out);
+            }
+            out += '}';
+            return;
     }
 }
 
 }  // namespace
 
-JsonValue ParseJson(const std::string& text)
-{
+JsonValue ParseJson(const std::string& text) {
     TreeBuilder builder;
     if (!nlohmann::json::sax_parse(text, &builder))
         throw JsonError(builder.Error().empty() ? std::string("unreadable JSON text") : builder.Error());
     return builder.TakeResult();
 }
 
-std::string WriteJson(const JsonValue& value)
-{
+std::string WriteJson(const JsonValue& value) {
     std::string out;
     Write(value, out);
     return out;

@@ -141,8 +141,7 @@ void WriteFileAtomically(const std::string& path, const std::string& content, bo
         FailAndRemove("cannot replace file", path, wideTemp);
 #else
     // O_EXCL on a fresh name: nothing planted at the sibling's path is ever followed.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                          ownerOnly ? 0600 : 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, ownerOnly ? 0600 : 0644);
     if (fd < 0) Fail("cannot create file", temp);
     const char* data = content.data();
     size_t left = content.size();
@@ -177,8 +176,8 @@ void WriteFileAtomically(const std::string& path, const std::string& content, bo
 
 void CreateNewFile(const std::string& path) {
 #ifdef _WIN32
-    const HANDLE file = CreateFileW(fs::u8path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(fs::u8path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         throw std::runtime_error("cannot create file \"" + path + "\": " +

@@ -23,23 +23,17 @@ void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
 
 const testsupport::ServerSettings& ServerOf(TQdDatabaseType kind) {
     switch (kind) {
-        case dtPostgreSql:
-            return testsupport::PostgreSql();
-        case dtMySql:
-            return testsupport::MariaDb();
-        default:
-            return testsupport::Firebird();
+        case dtPostgreSql: return testsupport::PostgreSql();
+        case dtMySql: return testsupport::MariaDb();
+        default: return testsupport::Firebird();
     }
 }
 
 std::string NewDatabase(TQdDatabaseType kind) {
     switch (kind) {
-        case dtPostgreSql:
-            return testsupport::NewPostgreSqlDatabase("dialog");
-        case dtMySql:
-            return testsupport::NewMariaDbDatabase("dialog");
-        default:
-            return testsupport::NewFirebirdDatabase("dialog");
+        case dtPostgreSql: return testsupport::NewPostgreSqlDatabase("dialog");
+        case dtMySql: return testsupport::NewMariaDbDatabase("dialog");
+        default: return testsupport::NewFirebirdDatabase("dialog");
     }
 }
 

@@ -12,16 +12,13 @@
 
 namespace {
 
-std::vector<std::string> Items(const TStringList& list)
-{
+std::vector<std::string> Items(const TStringList& list) {
     std::vector<std::string> items;
-    for (int i = 0; i < list.Count(); ++i)
-        items.push_back(list[i]);
+    for (int i = 0; i < list.Count(); ++i) items.push_back(list[i]);
     return items;
 }
 
-TEST(FirebirdDatabaseNames, TheSchemaIsTheDatabaseFilesBaseName)
-{
+TEST(FirebirdDatabaseNames, TheSchemaIsTheDatabaseFilesBaseName) {
     const struct {
         const char* database;
         const char* schema;
@@ -40,8 +37,7 @@ TEST(FirebirdDatabaseNames, TheSchemaIsTheDatabaseFilesBaseName)
     }
 }
 
-TEST(FirebirdDatabaseNames, OnlyADatabaseFileOnThisMachineIsListed)
-{
+TEST(FirebirdDatabaseNames, OnlyADatabaseFileOnThisMachineIsListed) {
     for (const char* database : {"C:\\fb\\STOCK.FDB", "/no/such/folder/STOCK.FDB", "employee", ""}) {
         TQdDbConnectionInfo info(false);
         info.SetDatabase(database);
@@ -49,8 +45,7 @@ TEST(FirebirdDatabaseNames, OnlyADatabaseFileOnThisMachineIsListed)
     }
 }
 
-TEST(FirebirdDatabaseNames, AnEmbeddedDatabaseIsReadAndListedAsItsFile)
-{
+TEST(FirebirdDatabaseNames, AnEmbeddedDatabaseIsReadAndListedAsItsFile) {
     const std::string path = testsupport::NewFirebirdEmbeddedDatabase("fb_embedded");
     const testsupport::ServerSettings embedded{"", 0, "SYSDBA", "", path};
     testsupport::RunOnServer(dtFirebirdd, embedded, path,
@@ -70,8 +65,7 @@ TEST(FirebirdDatabaseNames, AnEmbeddedDatabaseIsReadAndListedAsItsFile)
     }
 }
 
-TEST(FirebirdDatabaseNames, TheReaderMakesItsDescriptionAFirebirdOne)
-{
+TEST(FirebirdDatabaseNames, TheReaderMakesItsDescriptionAFirebirdOne) {
     TQdDbConnectionInfo info(true);
     info.SetDbType(dtSQLite);
     TQdFirebirdMetadata reader(info);

@@ -19,18 +19,15 @@ namespace {
 
 using testsupport::EngineCase;
 
-std::vector<std::string> Sorted(std::unique_ptr<TStringList> list)
-{
+std::vector<std::string> Sorted(std::unique_ptr<TStringList> list) {
     std::vector<std::string> items;
-    for (int i = 0; i < list->Count(); ++i)
-        items.push_back((*list)[i]);
+    for (int i = 0; i < list->Count(); ++i) items.push_back((*list)[i]);
     std::sort(items.begin(), items.end());
     return items;
 }
 
 // "constraint: schema.table.column -> schema.table.column" per record.
-std::vector<std::string> Pairs(const TQdForeignKeys& keys)
-{
+std::vector<std::string> Pairs(const TQdForeignKeys& keys) {
     std::vector<std::string> pairs;
     for (const TQdForeignKey& key : keys)
         pairs.push_back(key.ConstraintName + ": " + key.Schema + "." + key.TableName + "." + key.ColumnName + " -> " +
@@ -39,8 +36,7 @@ std::vector<std::string> Pairs(const TQdForeignKeys& keys)
 }
 
 // "index(column)" per record.
-std::vector<std::string> IndexColumns(const TQdIndexes& indexes)
-{
+std::vector<std::string> IndexColumns(const TQdIndexes& indexes) {
     std::vector<std::string> columns;
     for (const TQdIndex& index : indexes) {
         columns.push_back(index.IndexName + "(" + index.ColumnName + ")");
@@ -53,46 +49,46 @@ const char kOddTable[] = "it's odd";
 
 class FirebirdReader : public ::testing::TestWithParam<EngineCase> {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         database_ = testsupport::NewFirebirdDatabase("fb_catalogue");
-        testsupport::RunOnServer(dtFirebirdd, testsupport::Firebird(), database_, {
-            "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40) CHARACTER SET UTF8 NOT NULL, "
-            "CODE CHAR(3), AMOUNT NUMERIC(15,2), RATE DECIMAL(18,4), SHORT_AMOUNT NUMERIC(4,1), ACTIVE BOOLEAN, "
-            "NOTE BLOB SUB_TYPE TEXT, PHOTO BLOB SUB_TYPE BINARY, BIG BIGINT, RATIO DOUBLE PRECISION, "
-            "CREATED TIMESTAMP)",
-            "CREATE VIEW CUSTOMER_NAMES AS SELECT NAME FROM CUSTOMERS",
-            // The key's columns in another order than the table's.
-            "CREATE TABLE \"Pair\" (\"x\" INTEGER NOT NULL, \"y\" INTEGER NOT NULL, "
-            "CONSTRAINT PAIR_PK PRIMARY KEY (\"y\", \"x\"))",
-            "CREATE TABLE \"Order Lines\" (\"Line\" INTEGER NOT NULL, PX INTEGER, PY INTEGER, "
-            "\"SELECT\" INTEGER NOT NULL, CUSTOMER INTEGER, CONSTRAINT \"Lines PK\" PRIMARY KEY (\"SELECT\", \"Line\"), "
-            "CONSTRAINT LINES_PAIR FOREIGN KEY (PY, PX) REFERENCES \"Pair\" (\"y\", \"x\"), "
-            "CONSTRAINT LINES_CUSTOMER FOREIGN KEY (CUSTOMER) REFERENCES CUSTOMERS (ID))",
-            "CREATE INDEX LINES_BY_PAIR ON \"Order Lines\" (PY, PX)",
-            "CREATE DESCENDING INDEX \"Lines by Line\" ON \"Order Lines\" (\"Line\")",
-            // Two tables whose names differ only in case.
-            "CREATE TABLE ORDERS (B INTEGER)",
-            "CREATE INDEX ORDERS_B ON ORDERS (B)",
-            "CREATE TABLE \"orders\" (\"a\" INTEGER)",
-            "CREATE INDEX \"orders_a\" ON \"orders\" (\"a\")",
-            "CREATE TABLE \"it's odd\" (\"we'ird\" INTEGER NOT NULL PRIMARY KEY, \"ref\" INTEGER, "
-            "CONSTRAINT \"it's key\" FOREIGN KEY (\"ref\") REFERENCES \"it's odd\" (\"we'ird\"))",
-            "CREATE INDEX \"it's index\" ON \"it's odd\" (\"ref\", \"we'ird\")",
-            "CREATE TRIGGER \"it's trigger\" FOR \"it's odd\" BEFORE INSERT AS BEGIN END",
-            "CREATE TRIGGER CUSTOMERS_BI FOR CUSTOMERS ACTIVE BEFORE INSERT AS BEGIN NEW.NAME = TRIM(NEW.NAME); END",
-            "CREATE TRIGGER CUSTOMERS_BIU FOR CUSTOMERS INACTIVE BEFORE INSERT OR UPDATE AS BEGIN END",
-            "CREATE TRIGGER CUSTOMERS_BUI FOR CUSTOMERS BEFORE UPDATE OR INSERT AS BEGIN END",
-            "CREATE TRIGGER CUSTOMERS_ADUI FOR CUSTOMERS AFTER DELETE OR UPDATE OR INSERT AS BEGIN END",
-            "CREATE PROCEDURE ADD_TAX (AMOUNT NUMERIC(15,2), LABEL VARCHAR(20)) "
-            "RETURNS (TOTAL NUMERIC(15,2), MSG VARCHAR(30), OK BOOLEAN, NOTE BLOB SUB_TYPE TEXT) "
-            "AS BEGIN TOTAL = AMOUNT * 2; MSG = LABEL; OK = TRUE; SUSPEND; END",
-            "CREATE PROCEDURE \"it's proc\" AS BEGIN END",
-        });
+        testsupport::RunOnServer(
+            dtFirebirdd, testsupport::Firebird(), database_,
+            {
+                "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40) CHARACTER SET UTF8 NOT NULL, "
+                "CODE CHAR(3), AMOUNT NUMERIC(15,2), RATE DECIMAL(18,4), SHORT_AMOUNT NUMERIC(4,1), ACTIVE BOOLEAN, "
+                "NOTE BLOB SUB_TYPE TEXT, PHOTO BLOB SUB_TYPE BINARY, BIG BIGINT, RATIO DOUBLE PRECISION, "
+                "CREATED TIMESTAMP)",
+                "CREATE VIEW CUSTOMER_NAMES AS SELECT NAME FROM CUSTOMERS",
+                // The key's columns in another order than the table's.
+                "CREATE TABLE \"Pair\" (\"x\" INTEGER NOT NULL, \"y\" INTEGER NOT NULL, "
+                "CONSTRAINT PAIR_PK PRIMARY KEY (\"y\", \"x\"))",
+                "CREATE TABLE \"Order Lines\" (\"Line\" INTEGER NOT NULL, PX INTEGER, PY INTEGER, "
+                "\"SELECT\" INTEGER NOT NULL, CUSTOMER INTEGER, CONSTRAINT \"Lines PK\" PRIMARY KEY (\"SELECT\", \"Line\"), "
+                "CONSTRAINT LINES_PAIR FOREIGN KEY (PY, PX) REFERENCES \"Pair\" (\"y\", \"x\"), "
+                "CONSTRAINT LINES_CUSTOMER FOREIGN KEY (CUSTOMER) REFERENCES CUSTOMERS (ID))",
+                "CREATE INDEX LINES_BY_PAIR ON \"Order Lines\" (PY, PX)",
+                "CREATE DESCENDING INDEX \"Lines by Line\" ON \"Order Lines\" (\"Line\")",
+                // Two tables whose names differ only in case.
+                "CREATE TABLE ORDERS (B INTEGER)",
+                "CREATE INDEX ORDERS_B ON ORDERS (B)",
+                "CREATE TABLE \"orders\" (\"a\" INTEGER)",
+                "CREATE INDEX \"orders_a\" ON \"orders\" (\"a\")",
+                "CREATE TABLE \"it's odd\" (\"we'ird\" INTEGER NOT NULL PRIMARY KEY, \"ref\" INTEGER, "
+                "CONSTRAINT \"it's key\" FOREIGN KEY (\"ref\") REFERENCES \"it's odd\" (\"we'ird\"))",
+                "CREATE INDEX \"it's index\" ON \"it's odd\" (\"ref\", \"we'ird\")",
+                "CREATE TRIGGER \"it's trigger\" FOR \"it's odd\" BEFORE INSERT AS BEGIN END",
+                "CREATE TRIGGER CUSTOMERS_BI FOR CUSTOMERS ACTIVE BEFORE INSERT AS BEGIN NEW.NAME = TRIM(NEW.NAME); END",
+                "CREATE TRIGGER CUSTOMERS_BIU FOR CUSTOMERS INACTIVE BEFORE INSERT OR UPDATE AS BEGIN END",
+                "CREATE TRIGGER CUSTOMERS_BUI FOR CUSTOMERS BEFORE UPDATE OR INSERT AS BEGIN END",
+                "CREATE TRIGGER CUSTOMERS_ADUI FOR CUSTOMERS AFTER DELETE OR UPDATE OR INSERT AS BEGIN END",
+                "CREATE PROCEDURE ADD_TAX (AMOUNT NUMERIC(15,2), LABEL VARCHAR(20)) "
+                "RETURNS (TOTAL NUMERIC(15,2), MSG VARCHAR(30), OK BOOLEAN, NOTE BLOB SUB_TYPE TEXT) "
+                "AS BEGIN TOTAL = AMOUNT * 2; MSG = LABEL; OK = TRUE; SUSPEND; END",
+                "CREATE PROCEDURE \"it's proc\" AS BEGIN END",
+            });
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         info_ = testsupport::DescribeServer(dtFirebirdd, testsupport::Firebird(), database_, GetParam().engine);
         reader_ = std::make_unique<TQdFirebirdMetadata>(*info_);
     }
@@ -104,14 +100,12 @@ protected:
 
 std::string FirebirdReader::database_;
 
-TEST_P(FirebirdReader, ListsTablesWithoutViewsOrSystemTables)
-{
+TEST_P(FirebirdReader, ListsTablesWithoutViewsOrSystemTables) {
     EXPECT_EQ(Sorted(reader_->GetTablenames("ignored")),
               (std::vector<std::string>{"CUSTOMERS", "ORDERS", "Order Lines", "Pair", kOddTable, "orders"}));
 }
 
-TEST_P(FirebirdReader, PrimaryKeysAreFoundByTheExactName)
-{
+TEST_P(FirebirdReader, PrimaryKeysAreFoundByTheExactName) {
     EXPECT_EQ(Sorted(reader_->GetPrimaryKeys("", "Order Lines")), (std::vector<std::string>{"Line", "SELECT"}));
     EXPECT_EQ(Sorted(reader_->GetPrimaryKeys("", kOddTable)), (std::vector<std::string>{"we'ird"}));
     EXPECT_EQ(Sorted(reader_->GetPrimaryKeys("", "CUSTOMERS")), (std::vector<std::string>{"ID"}));
@@ -119,8 +113,7 @@ TEST_P(FirebirdReader, PrimaryKeysAreFoundByTheExactName)
     EXPECT_TRUE(reader_->GetPrimaryKeys("", "ORDERS")->IsEmpty());
 }
 
-TEST_P(FirebirdReader, ForeignKeysPairColumnsByTheirPlaceInTheKey)
-{
+TEST_P(FirebirdReader, ForeignKeysPairColumnsByTheirPlaceInTheKey) {
     EXPECT_EQ(Pairs(*reader_->GetForeignKeys("shop", "Order Lines")),
               (std::vector<std::string>{"LINES_CUSTOMER: shop.Order Lines.CUSTOMER -> shop.CUSTOMERS.ID",
                                         "LINES_PAIR: shop.Order Lines.PY -> shop.Pair.y",
@@ -131,8 +124,7 @@ TEST_P(FirebirdReader, ForeignKeysPairColumnsByTheirPlaceInTheKey)
     EXPECT_TRUE(reader_->GetForeignKeys("", "order lines")->IsEmpty());
 }
 
-TEST_P(FirebirdReader, ColumnsCarryTypeNamesSizesInCharactersAndScales)
-{
+TEST_P(FirebirdReader, ColumnsCarryTypeNamesSizesInCharactersAndScales) {
     struct Expected {
         const char* name;
         const char* type;
@@ -141,18 +133,12 @@ TEST_P(FirebirdReader, ColumnsCarryTypeNamesSizesInCharactersAndScales)
     };
     // Lengths of other types than texts are Firebird's storage sizes in bytes.
     const Expected expected[] = {
-        {"ID", "INTEGER", 4, 0, 0, false},
-        {"NAME", "VARCHAR", 40, 0, 0, false},
-        {"CODE", "CHAR", 3, 0, 0, true},
-        {"AMOUNT", "NUMERIC", 8, 15, 2, true},
-        {"RATE", "DECIMAL", 8, 18, 4, true},
-        {"SHORT_AMOUNT", "NUMERIC", 2, 4, 1, true},
-        {"ACTIVE", "BOOLEAN", 1, 0, 0, true},
-        {"NOTE", "BLOB SUB_TYPE TEXT", 8, 0, 0, true},
-        {"PHOTO", "BLOB", 8, 0, 0, true},
-        {"BIG", "INT64", 8, 0, 0, true},
-        {"RATIO", "DOUBLE", 8, 0, 0, true},
-        {"CREATED", "TIMESTAMP", 8, 0, 0, true},
+        {"ID", "INTEGER", 4, 0, 0, false},    {"NAME", "VARCHAR", 40, 0, 0, false},
+        {"CODE", "CHAR", 3, 0, 0, true},      {"AMOUNT", "NUMERIC", 8, 15, 2, true},
+        {"RATE", "DECIMAL", 8, 18, 4, true},  {"SHORT_AMOUNT", "NUMERIC", 2, 4, 1, true},
+        {"ACTIVE", "BOOLEAN", 1, 0, 0, true}, {"NOTE", "BLOB SUB_TYPE TEXT", 8, 0, 0, true},
+        {"PHOTO", "BLOB", 8, 0, 0, true},     {"BIG", "INT64", 8, 0, 0, true},
+        {"RATIO", "DOUBLE", 8, 0, 0, true},   {"CREATED", "TIMESTAMP", 8, 0, 0, true},
     };
     const auto columns = reader_->GetColumns("", "CUSTOMERS");
     ASSERT_EQ(columns->Count(), static_cast<int>(std::size(expected)));
@@ -168,12 +154,10 @@ TEST_P(FirebirdReader, ColumnsCarryTypeNamesSizesInCharactersAndScales)
     }
 }
 
-TEST_P(FirebirdReader, ColumnsOfQuotedNamesComeInTableOrder)
-{
+TEST_P(FirebirdReader, ColumnsOfQuotedNamesComeInTableOrder) {
     std::vector<std::string> names;
     const auto columns = reader_->GetColumns("", "Order Lines");
-    for (const TQdColumn& column : *columns)
-        names.push_back(column.ColumnName);
+    for (const TQdColumn& column : *columns) names.push_back(column.ColumnName);
     EXPECT_EQ(names, (std::vector<std::string>{"Line", "PX", "PY", "SELECT", "CUSTOMER"}));
 
     const auto odd = reader_->GetColumns("", kOddTable);
@@ -182,8 +166,7 @@ TEST_P(FirebirdReader, ColumnsOfQuotedNamesComeInTableOrder)
     EXPECT_TRUE(reader_->GetColumns("", "order lines")->IsEmpty());
 }
 
-TEST_P(FirebirdReader, IndexesBackingNoConstraintOfExactlyThatTable)
-{
+TEST_P(FirebirdReader, IndexesBackingNoConstraintOfExactlyThatTable) {
     EXPECT_EQ(IndexColumns(*reader_->GetIndexes("", "Order Lines")),
               (std::vector<std::string>{"LINES_BY_PAIR(PY)", "LINES_BY_PAIR(PX)", "Lines by Line(Line)"}));
     // Each of the two tables whose names differ only in case has its own index.
@@ -196,8 +179,7 @@ TEST_P(FirebirdReader, IndexesBackingNoConstraintOfExactlyThatTable)
     EXPECT_TRUE(reader_->GetIndexes("", "CUSTOMERS")->IsEmpty());
 }
 
-TEST_P(FirebirdReader, TriggersCarryEventsWhateverOrderTheirDdlNamesThem)
-{
+TEST_P(FirebirdReader, TriggersCarryEventsWhateverOrderTheirDdlNamesThem) {
     const auto triggers = reader_->GetTriggers("", "CUSTOMERS");
     std::vector<std::string> seen;
     for (const TQdTrigger& trigger : *triggers) {
@@ -208,10 +190,9 @@ TEST_P(FirebirdReader, TriggersCarryEventsWhateverOrderTheirDdlNamesThem)
         }
     }
     std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::string>{"CUSTOMERS_ADUI AFTER INSERT/UPDATE/DELETE ENABLED",
-                                              "CUSTOMERS_BI BEFORE INSERT ENABLED",
-                                              "CUSTOMERS_BIU BEFORE INSERT/UPDATE DISABLED",
-                                              "CUSTOMERS_BUI BEFORE INSERT/UPDATE ENABLED"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "CUSTOMERS_ADUI AFTER INSERT/UPDATE/DELETE ENABLED", "CUSTOMERS_BI BEFORE INSERT ENABLED",
+                        "CUSTOMERS_BIU BEFORE INSERT/UPDATE DISABLED", "CUSTOMERS_BUI BEFORE INSERT/UPDATE ENABLED"}));
 
     const auto odd = reader_->GetTriggers("", kOddTable);
     ASSERT_EQ(odd->Count(), 1);
@@ -219,8 +200,7 @@ TEST_P(FirebirdReader, TriggersCarryEventsWhateverOrderTheirDdlNamesThem)
     EXPECT_TRUE(reader_->GetTriggers("", "customers")->IsEmpty());
 }
 
-TEST_P(FirebirdReader, ProceduresWithTheirParametersAndText)
-{
+TEST_P(FirebirdReader, ProceduresWithTheirParametersAndText) {
     EXPECT_EQ(Sorted(reader_->GetProcedureNames("")), (std::vector<std::string>{"ADD_TAX", "it's proc"}));
 
     std::vector<std::string> params;
@@ -228,9 +208,9 @@ TEST_P(FirebirdReader, ProceduresWithTheirParametersAndText)
     for (const TQdProcedureParam& param : *addTax)
         params.push_back(param.ParamType + " " + param.ParamName + " " + param.DataType + " " +
                          std::to_string(param.MaxLength));
-    EXPECT_EQ(params, (std::vector<std::string>{"IN AMOUNT NUMERIC 8", "IN LABEL VARCHAR 20", "OUT TOTAL NUMERIC 8",
-                                                "OUT MSG VARCHAR 30", "OUT OK BOOLEAN 1",
-                                                "OUT NOTE BLOB SUB_TYPE TEXT 8"}));
+    EXPECT_EQ(params,
+              (std::vector<std::string>{"IN AMOUNT NUMERIC 8", "IN LABEL VARCHAR 20", "OUT TOTAL NUMERIC 8",
+                                        "OUT MSG VARCHAR 30", "OUT OK BOOLEAN 1", "OUT NOTE BLOB SUB_TYPE TEXT 8"}));
     EXPECT_TRUE(reader_->GetProcedureParams("add_tax")->IsEmpty());
     EXPECT_TRUE(reader_->GetProcedureParams("it's proc")->IsEmpty());
 
@@ -239,16 +219,14 @@ TEST_P(FirebirdReader, ProceduresWithTheirParametersAndText)
     EXPECT_EQ(reader_->GetProcedureText("NO_SUCH_PROC"), "");
 }
 
-TEST_P(FirebirdReader, CatalogueFunctionsReadThroughTheFactorysReader)
-{
+TEST_P(FirebirdReader, CatalogueFunctionsReadThroughTheFactorysReader) {
     info_->SetDbType(dtFirebirdd);
     const auto columns = GetColumns(*info_, "Pair");
     ASSERT_EQ(columns->Count(), 2);
     EXPECT_EQ((*columns)[1].ColumnName, "y");
 }
 
-TEST_P(FirebirdReader, FailuresReachTheCaller)
-{
+TEST_P(FirebirdReader, FailuresReachTheCaller) {
     testsupport::ServerSettings login = testsupport::Firebird();
     login.password += "-wrong";
     const auto info = testsupport::DescribeServer(dtFirebirdd, login, database_, GetParam().engine);

@@ -29,8 +29,7 @@ constexpr const char* kTable = "Order's";
 
 class MssqlReader : public ::testing::TestWithParam<TQdDatabaseEngineType> {
 protected:
-    MssqlReader()
-    {
+    MssqlReader() {
         info_.SetDbEngineType(GetParam());
         info_.SetServer("db.example");
         info_.SetDatabase(kDatabase);
@@ -45,8 +44,7 @@ protected:
     std::unique_ptr<TQdMssqlMetadata> reader_;
 };
 
-TEST_P(MssqlReader, NameListsComeFromTheirStatements)
-{
+TEST_P(MssqlReader, NameListsComeFromTheirStatements) {
     struct Case {
         const char* what;
         std::function<std::unique_ptr<TStringList>(TQdMssqlMetadata&)> read;
@@ -106,8 +104,7 @@ TEST_P(MssqlReader, NameListsComeFromTheirStatements)
     }
 }
 
-TEST_P(MssqlReader, ForeignKeysFindBothTablesByIdWithTheirOwnSchemas)
-{
+TEST_P(MssqlReader, ForeignKeysFindBothTablesByIdWithTheirOwnSchemas) {
     const std::string sql =
         "SELECT OBJECT_NAME(FKC.constraint_object_id) CONSTRAINT_NAME,   S.name [SCHEMA],   T.name TABLE_NAME,   "
         "C.name COLUMN_NAME,   S1.name FOREIGN_SCHEMA,   T1.name FOREIGN_TABLE_NAME,   CREF.name FOREIGN_COLUMN_NAME "
@@ -142,24 +139,22 @@ TEST_P(MssqlReader, ForeignKeysFindBothTablesByIdWithTheirOwnSchemas)
     EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kTable, kSchema}}));
 }
 
-TEST_P(MssqlReader, ColumnsKeepTheNamesCaseAndReadNullSizesAsZero)
-{
-    const std::string sql =
-        "SELECT C.COLUMN_NAME,  C.DATA_TYPE,  C.CHARACTER_MAXIMUM_LENGTH MAX_LENGTH,  "
-        "C.NUMERIC_PRECISION DATA_PRECISION,  C.NUMERIC_SCALE DATA_SCALE,  "
-        "(CASE WHEN IS_NULLABLE='YES' THEN 1 ELSE 0 END) ALLOW_NULL  "
-        "FROM INFORMATION_SCHEMA.COLUMNS C  WHERE C.TABLE_NAME=@P1 AND C.TABLE_SCHEMA=@P2 "
-        "ORDER BY ORDINAL_POSITION";
+TEST_P(MssqlReader, ColumnsKeepTheNamesCaseAndReadNullSizesAsZero) {
+    const std::string sql = "SELECT C.COLUMN_NAME,  C.DATA_TYPE,  C.CHARACTER_MAXIMUM_LENGTH MAX_LENGTH,  "
+                            "C.NUMERIC_PRECISION DATA_PRECISION,  C.NUMERIC_SCALE DATA_SCALE,  "
+                            "(CASE WHEN IS_NULLABLE='YES' THEN 1 ELSE 0 END) ALLOW_NULL  "
+                            "FROM INFORMATION_SCHEMA.COLUMNS C  WHERE C.TABLE_NAME=@P1 AND C.TABLE_SCHEMA=@P2 "
+                            "ORDER BY ORDINAL_POSITION";
     server_.Answer(sql, TypedRows({{"COLUMN_NAME", ftWideString},
-                              {"DATA_TYPE", ftWideString},
-                              {"MAX_LENGTH", ftInteger},
-                              {"DATA_PRECISION", ftSmallint},
-                              {"DATA_SCALE", ftInteger},
-                              {"ALLOW_NULL", ftInteger}},
-                             {{" id", "int", nullptr, 10, 0, 0},
-                              {"note", "nvarchar", 40, nullptr, nullptr, 1},
-                              {"price", "decimal", nullptr, 12, 2, 1},
-                              {"body", "nvarchar", -1, nullptr, nullptr, 0}}));
+                                   {"DATA_TYPE", ftWideString},
+                                   {"MAX_LENGTH", ftInteger},
+                                   {"DATA_PRECISION", ftSmallint},
+                                   {"DATA_SCALE", ftInteger},
+                                   {"ALLOW_NULL", ftInteger}},
+                                  {{" id", "int", nullptr, 10, 0, 0},
+                                   {"note", "nvarchar", 40, nullptr, nullptr, 1},
+                                   {"price", "decimal", nullptr, 12, 2, 1},
+                                   {"body", "nvarchar", -1, nullptr, nullptr, 0}}));
 
     const auto columns = reader_->GetColumns(kSchema, kTable);
 
@@ -187,17 +182,16 @@ TEST_P(MssqlReader, ColumnsKeepTheNamesCaseAndReadNullSizesAsZero)
     EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kTable, kSchema}}));
 }
 
-TEST_P(MssqlReader, IndexesListTheirOwnKeyColumnsInKeyOrder)
-{
+TEST_P(MssqlReader, IndexesListTheirOwnKeyColumnsInKeyOrder) {
     const std::string sql =
-               "Select i.name INDEX_NAME,  c.name COLUMN_NAME,  "
-               "(case when ic.is_descending_key=0 then 'ASC' else 'DESC' end) as DESCEND  "
-               "from sys.tables t  inner join sys.schemas s on t.schema_id = s.schema_id  "
-               "inner join sys.indexes i on i.object_id = t.object_id  "
-               "inner join sys.index_columns ic on ic.object_id = t.object_id and ic.index_id = i.index_id"
-               " and ic.is_included_column = 0  "
-               "inner join sys.columns c on c.object_id = t.object_id and ic.column_id = c.column_id  "
-               "where i.is_primary_key=0 and t.name=@P1 and s.name=@P2 order by i.index_id, ic.key_ordinal";
+        "Select i.name INDEX_NAME,  c.name COLUMN_NAME,  "
+        "(case when ic.is_descending_key=0 then 'ASC' else 'DESC' end) as DESCEND  "
+        "from sys.tables t  inner join sys.schemas s on t.schema_id = s.schema_id  "
+        "inner join sys.indexes i on i.object_id = t.object_id  "
+        "inner join sys.index_columns ic on ic.object_id = t.object_id and ic.index_id = i.index_id"
+        " and ic.is_included_column = 0  "
+        "inner join sys.columns c on c.object_id = t.object_id and ic.column_id = c.column_id  "
+        "where i.is_primary_key=0 and t.name=@P1 and s.name=@P2 order by i.index_id, ic.key_ordinal";
     const Strings columns = {"INDEX_NAME", "COLUMN_NAME", "DESCEND"};
     server_.Answer(sql, {kTable, kSchema}, Rows(columns, {{"IX_when", "placed", "DESC"}, {"IX_when ", "id", "ASC"}}));
     server_.Answer(sql, {"only_pk", kSchema}, Rows(columns, {}));
@@ -215,8 +209,7 @@ TEST_P(MssqlReader, IndexesListTheirOwnKeyColumnsInKeyOrder)
     EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kTable, kSchema}, {"only_pk", kSchema}}));
 }
 
-TEST_P(MssqlReader, TriggersKeepTheirPlaceWhenTheirTextCannotBeRead)
-{
+TEST_P(MssqlReader, TriggersKeepTheirPlaceWhenTheirTextCannotBeRead) {
     const std::string sql =
         "SELECT USER_NAME(sysobjects.uid) AS TRIGGER_OWNER, sysobjects.name TRIGGER_NAME, "
         "(case OBJECTPROPERTY( id, 'ExecIsUpdateTrigger')         when  1 then 'UPDATE'        else         "
@@ -265,17 +258,16 @@ TEST_P(MssqlReader, TriggersKeepTheirPlaceWhenTheirTextCannotBeRead)
                                                       {"[Sa'les].[trg_last]"}}));
 }
 
-TEST_P(MssqlReader, ProceduresAreReadInTheDescriptionsSchemaAndDatabase)
-{
+TEST_P(MssqlReader, ProceduresAreReadInTheDescriptionsSchemaAndDatabase) {
     const std::string paramsSql =
         "SELECT Parameter_name PARAM_NAME, DATA_TYPE,  CHARACTER_MAXIMUM_LENGTH MAX_LENGTH, "
         "PARAMETER_MODE PARAM_TYPE   FROM   INFORMATION_SCHEMA.PARAMETERS  WHERE SPECIFIC_NAME=@P1  "
         "and SPECIFIC_CATALOG=@P2 and SPECIFIC_SCHEMA=@P3";
     server_.Answer(paramsSql, TypedRows({{"PARAM_NAME", ftWideString},
-                                    {"DATA_TYPE", ftWideString},
-                                    {"MAX_LENGTH", ftInteger},
-                                    {"PARAM_TYPE", ftWideString}},
-                                   {{"@who ", "nvarchar", 50, "IN"}, {"@count", "int", nullptr, " INOUT"}}));
+                                         {"DATA_TYPE", ftWideString},
+                                         {"MAX_LENGTH", ftInteger},
+                                         {"PARAM_TYPE", ftWideString}},
+                                        {{"@who ", "nvarchar", 50, "IN"}, {"@count", "int", nullptr, " INOUT"}}));
     const auto params = reader_->GetProcedureParams("Bo'ok");
     ASSERT_EQ(params->Count(), 2);
     EXPECT_EQ((*params)[0].ParamName, "@who");
@@ -299,15 +291,14 @@ TEST_P(MssqlReader, ProceduresAreReadInTheDescriptionsSchemaAndDatabase)
     EXPECT_EQ(reader_->GetProcedureText("hidden"), "");
     EXPECT_EQ(reader_->GetProcedureText("missing"), "");
     EXPECT_EQ(server_.TakeStatements(), (Strings{textSql, textSql, textSql}));
-    EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kSchema, kDatabase, "Bo'ok"},
-                                                      {kSchema, kDatabase, "hidden"},
-                                                      {kSchema, kDatabase, "missing"}}));
+    EXPECT_EQ(
+        server_.TakeBoundValues(),
+        (BoundValues{{kSchema, kDatabase, "Bo'ok"}, {kSchema, kDatabase, "hidden"}, {kSchema, kDatabase, "missing"}}));
 }
 
 const char kDatabaseList[] = "SELECT name from sys.databases";
 
-TEST_P(MssqlReader, CatalogNamesAreReadFromMasterOnACopyOfTheDescription)
-{
+TEST_P(MssqlReader, CatalogNamesAreReadFromMasterOnACopyOfTheDescription) {
     server_.Answer(kDatabaseList, TypedRows({{"name", ftWideString}}, {{"master"}, {"Sh'op "}, {"archive"}}));
 
     const auto names = reader_->GetCatalogNames();
@@ -330,16 +321,14 @@ TEST_P(MssqlReader, CatalogNamesAreReadFromMasterOnACopyOfTheDescription)
     EXPECT_EQ(failure, "");
 }
 
-TEST_P(MssqlReader, CatalogNamesThatCannotBeReadAreNoneWithTheReasonRecorded)
-{
+TEST_P(MssqlReader, CatalogNamesThatCannotBeReadAreNoneWithTheReasonRecorded) {
     struct Case {
         const char* what;
         std::function<void(scripted::ScriptedServer&)> arrange;
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {"login refused",
-         [](scripted::ScriptedServer& s) { s.RefuseLogins("Login failed for user 'sa'."); },
+        {"login refused", [](scripted::ScriptedServer& s) { s.RefuseLogins("Login failed for user 'sa'."); },
          "Login failed for user 'sa'."},
         {"list refused",
          [](scripted::ScriptedServer& s) { s.Answer(kDatabaseList, Failure("VIEW ANY DATABASE permission denied")); },
@@ -356,8 +345,8 @@ TEST_P(MssqlReader, CatalogNamesThatCannotBeReadAreNoneWithTheReasonRecorded)
 
         const auto names = reader_->GetCatalogNames();
         EXPECT_TRUE(names->IsEmpty()) << c.what;
-        EXPECT_NE(reader_->CatalogFailure().find(c.reason), std::string::npos) << c.what << ": "
-                                                                              << reader_->CatalogFailure();
+        EXPECT_NE(reader_->CatalogFailure().find(c.reason), std::string::npos)
+            << c.what << ": " << reader_->CatalogFailure();
         std::string failure;
         EXPECT_TRUE(GetCatalogNames(info_, &failure)->IsEmpty()) << c.what;
         EXPECT_NE(failure.find(c.reason), std::string::npos) << c.what << ": " << failure;
@@ -371,8 +360,7 @@ TEST_P(MssqlReader, CatalogNamesThatCannotBeReadAreNoneWithTheReasonRecorded)
     EXPECT_EQ(reader_->CatalogFailure(), "") << "a list read whole clears the earlier failure";
 }
 
-TEST_P(MssqlReader, FailuresReachTheCallerUnchanged)
-{
+TEST_P(MssqlReader, FailuresReachTheCallerUnchanged) {
     server_.Answer("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA", Failure("Invalid object name 'x'."));
     try {
         reader_->GetSchemas();
@@ -385,8 +373,7 @@ TEST_P(MssqlReader, FailuresReachTheCallerUnchanged)
     EXPECT_THROW(reader_->GetTablenames("dbo"), drivers::DriverError);
 }
 
-TEST_P(MssqlReader, ARecordedColumnMissingFromTheResultFailsTheOperation)
-{
+TEST_P(MssqlReader, ARecordedColumnMissingFromTheResultFailsTheOperation) {
     server_.Answer("SELECT C.COLUMN_NAME,  C.DATA_TYPE,  C.CHARACTER_MAXIMUM_LENGTH MAX_LENGTH,  "
                    "C.NUMERIC_PRECISION DATA_PRECISION,  C.NUMERIC_SCALE DATA_SCALE,  "
                    "(CASE WHEN IS_NULLABLE='YES' THEN 1 ELSE 0 END) ALLOW_NULL  "
@@ -399,8 +386,7 @@ TEST_P(MssqlReader, ARecordedColumnMissingFromTheResultFailsTheOperation)
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, MssqlReader, ::testing::Values(deSqlDB, deZeos));
 
-TEST(MssqlReaderKind, MakingTheReaderSendsNothingAndTheCatalogueFunctionsReachTheServer)
-{
+TEST(MssqlReaderKind, MakingTheReaderSendsNothingAndTheCatalogueFunctionsReachTheServer) {
     scripted::ScriptedServer server(drivers::ServerKind::MsSql);
     TQdDbConnectionInfo info(true);
     info.SetDbType(dtOracle);

@@ -20,10 +20,7 @@ using Strings = std::vector<std::string>;
 using BoundValues = std::vector<Strings>;
 
 // Oracle hands NUMBER columns over as exact decimals.
-TVariant Number(const char* digits)
-{
-    return TDecimal{digits};
-}
+TVariant Number(const char* digits) { return TDecimal{digits}; }
 
 // With a single quote and in mixed case: each must arrive as one bound value, in the
 // case given, and never inside the statement's text.
@@ -32,8 +29,7 @@ constexpr const char* kTable = "Order's";
 
 class OracleReader : public ::testing::TestWithParam<TQdDatabaseEngineType> {
 protected:
-    OracleReader()
-    {
+    OracleReader() {
         info_.SetDbEngineType(GetParam());
         info_.SetServer("db.example");
         info_.SetDatabase("XEPDB1");
@@ -49,8 +45,7 @@ protected:
     std::unique_ptr<TQdOracleMetadata> reader_;
 };
 
-TEST_P(OracleReader, NameListsComeFromTheAllViewsOfTheSchema)
-{
+TEST_P(OracleReader, NameListsComeFromTheAllViewsOfTheSchema) {
     struct Case {
         const char* what;
         std::function<std::unique_ptr<TStringList>(TQdOracleMetadata&)> read;
@@ -105,8 +100,7 @@ TEST_P(OracleReader, NameListsComeFromTheAllViewsOfTheSchema)
     }
 }
 
-TEST_P(OracleReader, ForeignKeyColumnsArePairedByPositionUnderTheirOwners)
-{
+TEST_P(OracleReader, ForeignKeyColumnsArePairedByPositionUnderTheirOwners) {
     const std::string sql =
         "SELECT  c.constraint_name,  a.owner schema,  a.table_name,  a.column_name,  uc.owner foreign_schema,  "
         "uc.table_name foreign_table_name,  uc.column_name foreign_column_name  FROM all_cons_columns a  "
@@ -137,23 +131,22 @@ TEST_P(OracleReader, ForeignKeyColumnsArePairedByPositionUnderTheirOwners)
     EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kSchema, kTable}}));
 }
 
-TEST_P(OracleReader, ColumnsOfTheSchemasTableReadNullSizesAsZero)
-{
+TEST_P(OracleReader, ColumnsOfTheSchemasTableReadNullSizesAsZero) {
     const std::string sql =
         "select  t.column_name,  t.data_type,  t.data_length max_length,  t.data_precision data_precision,  "
         "t.data_scale data_scale,  (case when t.nullable='Y' then 1 ELSE 0 END) allow_null  "
         "from all_tab_columns t  inner join sys.all_tables st on st.table_name=t.table_name and st.owner=t.owner  "
         "where st.table_name = :1 and st.owner=:2 order by t.column_id ";
     server_.Answer(sql, TypedRows({{"COLUMN_NAME", ftString},
-                              {"DATA_TYPE", ftString},
-                              {"MAX_LENGTH", ftFMTBcd},
-                              {"DATA_PRECISION", ftFMTBcd},
-                              {"DATA_SCALE", ftFMTBcd},
-                              {"ALLOW_NULL", ftFMTBcd}},
-                             {{"ORDER_NO ", "NUMBER", Number("22"), Number("10"), Number("0"), Number("0")},
-                              {"NOTE", "VARCHAR2", Number("200"), nullptr, nullptr, Number("1")},
-                              {"AMOUNT", "NUMBER", Number("22"), Number("12"), Number("2"), Number("1")},
-                              {"PLACED", "DATE", Number("7"), nullptr, nullptr, Number("0")}}));
+                                   {"DATA_TYPE", ftString},
+                                   {"MAX_LENGTH", ftFMTBcd},
+                                   {"DATA_PRECISION", ftFMTBcd},
+                                   {"DATA_SCALE", ftFMTBcd},
+                                   {"ALLOW_NULL", ftFMTBcd}},
+                                  {{"ORDER_NO ", "NUMBER", Number("22"), Number("10"), Number("0"), Number("0")},
+                                   {"NOTE", "VARCHAR2", Number("200"), nullptr, nullptr, Number("1")},
+                                   {"AMOUNT", "NUMBER", Number("22"), Number("12"), Number("2"), Number("1")},
+                                   {"PLACED", "DATE", Number("7"), nullptr, nullptr, Number("0")}}));
 
     const auto columns = reader_->GetColumns(kSchema, kTable);
 
@@ -181,14 +174,13 @@ TEST_P(OracleReader, ColumnsOfTheSchemasTableReadNullSizesAsZero)
     EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kTable, kSchema}}));
 }
 
-TEST_P(OracleReader, IndexesAndTriggersOfTheSchemasTable)
-{
+TEST_P(OracleReader, IndexesAndTriggersOfTheSchemasTable) {
     const std::string indexSql =
         "SELECT  ind.INDEX_NAME,ind.COLUMN_NAME,ind.DESCEND  FROM all_ind_columns ind WHERE "
         "ind.TABLE_NAME=:1 and ind.TABLE_OWNER=:2 ORDER BY ind.INDEX_NAME, ind.COLUMN_POSITION";
-    server_.Answer(indexSql, Rows({"INDEX_NAME", "COLUMN_NAME", "DESCEND"},
-                                  {{"IX_PLACED", "PLACED", "DESC"}, {"IX_PLACED", "ORDER_NO ", "ASC"},
-                                   {"PK_ORDER", "ORDER_NO", "ASC"}}));
+    server_.Answer(indexSql, Rows({"INDEX_NAME", "COLUMN_NAME", "DESCEND"}, {{"IX_PLACED", "PLACED", "DESC"},
+                                                                             {"IX_PLACED", "ORDER_NO ", "ASC"},
+                                                                             {"PK_ORDER", "ORDER_NO", "ASC"}}));
     const auto indexes = reader_->GetIndexes(kSchema, kTable);
     ASSERT_EQ(indexes->Count(), 3);
     EXPECT_EQ((*indexes)[0].IndexName, "IX_PLACED");
@@ -201,14 +193,15 @@ TEST_P(OracleReader, IndexesAndTriggersOfTheSchemasTable)
     const std::string triggerSql =
         "select a.OWNER TRIGGER_OWNER, a.TRIGGER_NAME, a.TRIGGERING_EVENT TRIGGER_EVENT,   a.TRIGGER_BODY, "
         "a.STATUS TRIGGER_STATUS from ALL_TRIGGERS a  where a.TABLE_NAME = :1 and a.TABLE_OWNER=:2";
-    server_.Answer(triggerSql, TypedRows({{"TRIGGER_OWNER", ftString},
-                                     {"TRIGGER_NAME", ftString},
-                                     {"TRIGGER_EVENT", ftString},
-                                     {"TRIGGER_BODY", ftMemo},
-                                     {"TRIGGER_STATUS", ftString}},
-                                    {{"SCOTT", "TRG_STAMP", "INSERT OR UPDATE", "BEGIN\n  :new.t := SYSDATE;\nEND;\n",
-                                      "ENABLED"},
-                                     {"SCOTT", "TRG_OFF", "DELETE", nullptr, "DISABLED"}}));
+    server_.Answer(
+        triggerSql,
+        TypedRows({{"TRIGGER_OWNER", ftString},
+                   {"TRIGGER_NAME", ftString},
+                   {"TRIGGER_EVENT", ftString},
+                   {"TRIGGER_BODY", ftMemo},
+                   {"TRIGGER_STATUS", ftString}},
+                  {{"SCOTT", "TRG_STAMP", "INSERT OR UPDATE", "BEGIN\n  :new.t := SYSDATE;\nEND;\n", "ENABLED"},
+                   {"SCOTT", "TRG_OFF", "DELETE", nullptr, "DISABLED"}}));
     const auto triggers = reader_->GetTriggers(kSchema, kTable);
     ASSERT_EQ(triggers->Count(), 2);
     EXPECT_EQ((*triggers)[0].Owner, "SCOTT");
@@ -222,16 +215,15 @@ TEST_P(OracleReader, IndexesAndTriggersOfTheSchemasTable)
     EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{kTable, kSchema}}));
 }
 
-TEST_P(OracleReader, ProceduresAreReadInTheDescriptionsSchema)
-{
+TEST_P(OracleReader, ProceduresAreReadInTheDescriptionsSchema) {
     const std::string paramsSql =
         "SELECT Argument_Name PARAM_NAME, DATA_TYPE,   DATA_LENGTH MAX_LENGTH, IN_OUT PARAM_TYPE  "
         "FROM SYS.ALL_ARGUMENTS WHERE OBJECT_NAME=:1 AND OWNER=:2";
-    server_.Answer(paramsSql, TypedRows({{"PARAM_NAME", ftString},
-                                    {"DATA_TYPE", ftString},
-                                    {"MAX_LENGTH", ftFMTBcd},
-                                    {"PARAM_TYPE", ftString}},
-                                   {{"P_EMP ", "NUMBER", Number("22"), "IN"}, {"P_NOTE", "VARCHAR2", nullptr, "IN/OUT"}}));
+    server_.Answer(
+        paramsSql,
+        TypedRows(
+            {{"PARAM_NAME", ftString}, {"DATA_TYPE", ftString}, {"MAX_LENGTH", ftFMTBcd}, {"PARAM_TYPE", ftString}},
+            {{"P_EMP ", "NUMBER", Number("22"), "IN"}, {"P_NOTE", "VARCHAR2", nullptr, "IN/OUT"}}));
     const auto params = reader_->GetProcedureParams("RAISE'PAY");
     ASSERT_EQ(params->Count(), 2);
     EXPECT_EQ((*params)[0].ParamName, "P_EMP");
@@ -256,8 +248,7 @@ TEST_P(OracleReader, ProceduresAreReadInTheDescriptionsSchema)
               (BoundValues{{kSchema, "RAISE'PAY"}, {kSchema, "ONE_LINE"}, {kSchema, "MISSING"}}));
 }
 
-TEST_P(OracleReader, CatalogNamesAreNoneWithoutAskingTheServer)
-{
+TEST_P(OracleReader, CatalogNamesAreNoneWithoutAskingTheServer) {
     server_.RefuseLogins("ORA-12541: TNS:no listener");
     EXPECT_TRUE(reader_->GetCatalogNames()->IsEmpty());
     EXPECT_EQ(reader_->CatalogFailure(), "") << "there is nothing to list, which is no failure";
@@ -268,8 +259,7 @@ TEST_P(OracleReader, CatalogNamesAreNoneWithoutAskingTheServer)
     EXPECT_TRUE(server_.TakeStatements().empty());
 }
 
-TEST_P(OracleReader, DatabaseExistsSendsAStatementOracleAccepts)
-{
+TEST_P(OracleReader, DatabaseExistsSendsAStatementOracleAccepts) {
     // Oracle refuses a plain statement that ends in ";" (ORA-00911).
     const std::string sql = "SELECT COUNT(*) FROM V$DATABASE WHERE NAME = :1";
     server_.Answer(sql, {"XE'PDB"}, TypedRows({{"COUNT(*)", ftFMTBcd}}, {{Number("1")}}));
@@ -280,8 +270,7 @@ TEST_P(OracleReader, DatabaseExistsSendsAStatementOracleAccepts)
     EXPECT_EQ(server_.TakeBoundValues(), (BoundValues{{"XE'PDB"}, {"OTHER"}}));
 }
 
-TEST_P(OracleReader, FailuresReachTheCallerUnchanged)
-{
+TEST_P(OracleReader, FailuresReachTheCallerUnchanged) {
     server_.Answer("select distinct username from all_users", Failure("ORA-00942: table or view does not exist"));
     try {
         reader_->GetSchemas();
@@ -301,8 +290,7 @@ TEST_P(OracleReader, FailuresReachTheCallerUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, OracleReader, ::testing::Values(deSqlDB, deZeos));
 
-TEST(OracleReaderKind, MakingTheReaderSendsNothingAndTheCatalogueFunctionsReachTheServer)
-{
+TEST(OracleReaderKind, MakingTheReaderSendsNothingAndTheCatalogueFunctionsReachTheServer) {
     scripted::ScriptedServer server(drivers::ServerKind::Oracle);
     TQdDbConnectionInfo info(true);
     info.SetDbType(dtMsSql);

@@ -19,8 +19,7 @@ namespace {
 
 // The engines hand a statement over as the lines of their SQL text, each ended by
 // CR LF; the statement the reader wrote is the text without the last one.
-std::string WithoutLastLineEnd(const std::string& text)
-{
+std::string WithoutLastLineEnd(const std::string& text) {
     const std::string lineEnd = "\r\n";
     if (text.size() >= lineEnd.size() && text.compare(text.size() - lineEnd.size(), lineEnd.size(), lineEnd) == 0)
         return text.substr(0, text.size() - lineEnd.size());
@@ -29,8 +28,7 @@ std::string WithoutLastLineEnd(const std::string& text)
 
 class ScriptedResult : public drivers::Result {
 public:
-    explicit ScriptedResult(const Reply& reply) : reply_(reply)
-    {
+    explicit ScriptedResult(const Reply& reply) : reply_(reply) {
         for (const Column& column : reply_.columns) {
             drivers::ColumnInfo info;
             info.name = column.name;
@@ -41,12 +39,10 @@ public:
 
     const std::vector<drivers::ColumnInfo>& Columns() const override { return columns_; }
 
-    bool Next(std::vector<TVariant>& row) override
-    {
+    bool Next(std::vector<TVariant>& row) override {
         if (!reply_.failure.empty() && static_cast<int>(next_) == reply_.rowsBeforeFailure)
             throw drivers::DriverError(reply_.failure);
-        if (next_ >= reply_.rows.size())
-            return false;
+        if (next_ >= reply_.rows.size()) return false;
         row = reply_.rows[next_++];
         return true;
     }
@@ -60,29 +56,22 @@ private:
 class ScriptedConnection : public drivers::Connection {
 public:
     ScriptedConnection(drivers::ServerKind kind, std::shared_ptr<ScriptedServer::State> state)
-        : kind_(kind), state_(std::move(state))
-    {
-    }
+        : kind_(kind), state_(std::move(state)) {}
     ~ScriptedConnection() override { Close(); }
 
     drivers::ServerKind Kind() const override { return kind_; }
     // The kind's own, as its driver would read and write the statements.
     const drivers::SqlDialect& Dialect() const override { return drivers::DialectOf(kind_); }
 
-    void Open(const drivers::ConnectParams& params) override
-    {
+    void Open(const drivers::ConnectParams& params) override {
         state_->logins.push_back(params);
-        if (!state_->loginRefusal.empty())
-            throw drivers::DriverError(state_->loginRefusal, "18456");
-        if (!open_)
-            ++state_->openConnections;
+        if (!state_->loginRefusal.empty()) throw drivers::DriverError(state_->loginRefusal, "18456");
+        if (!open_) ++state_->openConnections;
         open_ = true;
     }
 
-    void Close() override
-    {
-        if (open_)
-            --state_->openConnections;
+    void Close() override {
+        if (open_) --state_->openConnections;
         open_ = false;
     }
 
@@ -97,37 +86,30 @@ public:
 
     std::unique_ptr<drivers::Result> Execute(const std::string& text) override { return Execute(text, {}); }
 
-    std::unique_ptr<drivers::Result> Execute(const std::string& text, const std::vector<TVariant>& params) override
-    {
+    std::unique_ptr<drivers::Result> Execute(const std::string& text, const std::vector<TVariant>& params) override {
         const std::string sql = WithoutLastLineEnd(text);
         state_->statements.push_back(sql);
         std::vector<std::string>& values = state_->boundValues.emplace_back();
-        for (const TVariant& value : params)
-            values.push_back(value.ToString());
-        if (!open_)
-            throw drivers::DriverError("The scripted connection is not open");
+        for (const TVariant& value : params) values.push_back(value.ToString());
+        if (!open_) throw drivers::DriverError("The scripted connection is not open");
         const Reply* reply = nullptr;
         if (const auto bound = state_->boundScript.find({sql, values}); bound != state_->boundScript.end())
             reply = &bound->second;
         else if (const auto answer = state_->script.find(sql); answer != state_->script.end())
             reply = &answer->second;
-        if (!reply)
-            throw drivers::DriverError("No scripted answer for: " + sql);
-        if (!reply->failure.empty() && reply->rowsBeforeFailure < 0)
-            throw drivers::DriverError(reply->failure);
+        if (!reply) throw drivers::DriverError("No scripted answer for: " + sql);
+        if (!reply->failure.empty() && reply->rowsBeforeFailure < 0) throw drivers::DriverError(reply->failure);
         return std::make_unique<ScriptedResult>(*reply);
     }
 
     int64_t RowsAffected() const override { return 0; }
 
-    std::unique_ptr<drivers::PreparedStatement> Prepare(const std::string& sql) override
-    {
+    std::unique_ptr<drivers::PreparedStatement> Prepare(const std::string& sql) override {
         throw drivers::DriverError("The scripted connection prepares nothing: " + sql);
     }
 
     // The kind's own markers, as its driver writes them.
-    std::string ParameterMarker(int index) const override
-    {
+    std::string ParameterMarker(int index) const override {
         return (kind_ == drivers::ServerKind::MsSql ? "@P" : ":") + std::to_string(index + 1);
     }
 
@@ -140,80 +122,54 @@ private:
 
 }  // namespace
 
-Reply Rows(const std::vector<std::string>& columnNames, std::vector<std::vector<TVariant>> rows)
-{
+Reply Rows(const std::vector<std::string>& columnNames, std::vector<std::vector<TVariant>> rows) {
     std::vector<Column> columns;
-    for (const std::string& name : columnNames)
-        columns.push_back({name, ftString});
+    for (const std::string& name : columnNames) columns.push_back({name, ftString});
     return TypedRows(std::move(columns), std::move(rows));
 }
 
-Reply TypedRows(std::vector<Column> columns, std::vector<std::vector<TVariant>> rows)
-{
+Reply TypedRows(std::vector<Column> columns, std::vector<std::vector<TVariant>> rows) {
     Reply reply;
     reply.columns = std::move(columns);
     reply.rows = std::move(rows);
     return reply;
 }
 
-Reply Failure(const std::string& message)
-{
+Reply Failure(const std::string& message) {
     Reply reply;
     reply.failure = message;
     return reply;
 }
 
-Reply FailureAfter(Reply rows, const std::string& message)
-{
+Reply FailureAfter(Reply rows, const std::string& message) {
     rows.failure = message;
     rows.rowsBeforeFailure = static_cast<int>(rows.rows.size());
     return rows;
 }
 
-ScriptedServer::ScriptedServer(drivers::ServerKind kind) : kind_(kind), state_(std::make_shared<State>())
-{
+ScriptedServer::ScriptedServer(drivers::ServerKind kind) : kind_(kind), state_(std::make_shared<State>()) {
     enclosing_ = drivers::SetConnectionFactoryForTests(
         kind_, [kind, state = state_] { return std::make_unique<ScriptedConnection>(kind, state); });
 }
 
-ScriptedServer::~ScriptedServer()
-{
-    drivers::SetConnectionFactoryForTests(kind_, std::move(enclosing_));
-}
+ScriptedServer::~ScriptedServer() { drivers::SetConnectionFactoryForTests(kind_, std::move(enclosing_)); }
 
-void ScriptedServer::Answer(const std::string& sql, Reply reply)
-{
-    state_->script[sql] = std::move(reply);
-}
+void ScriptedServer::Answer(const std::string& sql, Reply reply) { state_->script[sql] = std::move(reply); }
 
-void ScriptedServer::Answer(const std::string& sql, const std::vector<std::string>& values, Reply reply)
-{
+void ScriptedServer::Answer(const std::string& sql, const std::vector<std::string>& values, Reply reply) {
     state_->boundScript[{sql, values}] = std::move(reply);
 }
 
-void ScriptedServer::RefuseLogins(const std::string& message)
-{
-    state_->loginRefusal = message;
-}
+void ScriptedServer::RefuseLogins(const std::string& message) { state_->loginRefusal = message; }
 
-std::vector<std::string> ScriptedServer::TakeStatements()
-{
-    return std::exchange(state_->statements, {});
-}
+std::vector<std::string> ScriptedServer::TakeStatements() { return std::exchange(state_->statements, {}); }
 
-std::vector<std::vector<std::string>> ScriptedServer::TakeBoundValues()
-{
+std::vector<std::vector<std::string>> ScriptedServer::TakeBoundValues() {
     return std::exchange(state_->boundValues, {});
 }
 
-const std::vector<drivers::ConnectParams>& ScriptedServer::Logins() const
-{
-    return state_->logins;
-}
+const std::vector<drivers::ConnectParams>& ScriptedServer::Logins() const { return state_->logins; }
 
-int ScriptedServer::OpenConnections() const
-{
-    return state_->openConnections;
-}
+int ScriptedServer::OpenConnections() const { return state_->openConnections; }
 
 }  // namespace scripted

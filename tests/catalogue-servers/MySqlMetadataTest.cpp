@@ -19,29 +19,24 @@ namespace {
 
 using testsupport::EngineCase;
 
-std::vector<std::string> Items(const TStringList& list)
-{
+std::vector<std::string> Items(const TStringList& list) {
     std::vector<std::string> items;
-    for (int i = 0; i < list.Count(); ++i)
-        items.push_back(list[i]);
+    for (int i = 0; i < list.Count(); ++i) items.push_back(list[i]);
     return items;
 }
 
-std::vector<std::string> Sorted(std::unique_ptr<TStringList> list)
-{
+std::vector<std::string> Sorted(std::unique_ptr<TStringList> list) {
     list->SetSorted(true);
     return Items(*list);
 }
 
-std::string Upper(std::string text)
-{
+std::string Upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
 }
 
 // "constraint: schema.table.column -> schema.table.column" per record.
-std::vector<std::string> Pairs(const TQdForeignKeys& keys)
-{
+std::vector<std::string> Pairs(const TQdForeignKeys& keys) {
     std::vector<std::string> pairs;
     for (const TQdForeignKey& key : keys)
         pairs.push_back(key.ConstraintName + ": " + key.Schema + "." + key.TableName + "." + key.ColumnName + " -> " +
@@ -54,45 +49,45 @@ const char kOddTable[] = "it's \\ odd";
 
 class MySqlReader : public ::testing::TestWithParam<EngineCase> {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         shop_ = testsupport::NewMariaDbDatabase("my_shop");
         other_ = testsupport::NewMariaDbDatabase("my_other");
         const testsupport::ServerSettings& server = testsupport::MariaDb();
-        testsupport::RunOnServer(dtMySql, server, shop_, {
-            "CREATE TABLE customers (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL, note LONGTEXT, "
-            "amount DECIMAL(10,2))",
-            "CREATE TABLE orders (id INT PRIMARY KEY, customer_id INT, "
-            "CONSTRAINT orders_ref FOREIGN KEY (customer_id) REFERENCES customers (id))",
-            // Key columns in another order than the tables' columns.
-            "CREATE TABLE `Pair` (x INT, y INT, PRIMARY KEY (y, x))",
-            "CREATE TABLE `Order Lines` (`Line` INT, px INT, py INT, `select` INT, PRIMARY KEY (`select`, `Line`), "
-            "CONSTRAINT lines_pair FOREIGN KEY (py, px) REFERENCES `Pair` (y, x))",
-            "CREATE TABLE `tick``table` (id INT PRIMARY KEY)",
-            "CREATE TABLE `it's \\ odd` (`we'ird` INT)",
-            "CREATE VIEW customer_names AS SELECT name FROM customers",
-            "CREATE TRIGGER customers_touch BEFORE UPDATE ON customers FOR EACH ROW SET NEW.name = NEW.name",
-            "CREATE PROCEDURE `CalcTotal`(IN a INT, OUT b VARCHAR(10), IN c LONGTEXT) BEGIN SELECT a; END",
-            "CREATE FUNCTION calc_fn(a INT) RETURNS INT RETURN a + 1",
-            // Same-named database in capitals, with a same-named procedure.
-            "CREATE DATABASE `" + Upper(shop_) + "`",
-            "CREATE PROCEDURE `" + Upper(shop_) + "`.`CalcTotal`(IN z INT) BEGIN SELECT 2; END",
-        });
-        testsupport::RunOnServer(dtMySql, server, other_, {
-            "CREATE TABLE regions (code VARCHAR(5) PRIMARY KEY)",
-            "CREATE TABLE orders (order_no INT PRIMARY KEY, region VARCHAR(5), "
-            "CONSTRAINT orders_ref FOREIGN KEY (region) REFERENCES regions (code))",
-        });
+        testsupport::RunOnServer(
+            dtMySql, server, shop_,
+            {
+                "CREATE TABLE customers (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL, note LONGTEXT, "
+                "amount DECIMAL(10,2))",
+                "CREATE TABLE orders (id INT PRIMARY KEY, customer_id INT, "
+                "CONSTRAINT orders_ref FOREIGN KEY (customer_id) REFERENCES customers (id))",
+                // Key columns in another order than the tables' columns.
+                "CREATE TABLE `Pair` (x INT, y INT, PRIMARY KEY (y, x))",
+                "CREATE TABLE `Order Lines` (`Line` INT, px INT, py INT, `select` INT, PRIMARY KEY (`select`, `Line`), "
+                "CONSTRAINT lines_pair FOREIGN KEY (py, px) REFERENCES `Pair` (y, x))",
+                "CREATE TABLE `tick``table` (id INT PRIMARY KEY)",
+                "CREATE TABLE `it's \\ odd` (`we'ird` INT)",
+                "CREATE VIEW customer_names AS SELECT name FROM customers",
+                "CREATE TRIGGER customers_touch BEFORE UPDATE ON customers FOR EACH ROW SET NEW.name = NEW.name",
+                "CREATE PROCEDURE `CalcTotal`(IN a INT, OUT b VARCHAR(10), IN c LONGTEXT) BEGIN SELECT a; END",
+                "CREATE FUNCTION calc_fn(a INT) RETURNS INT RETURN a + 1",
+                // Same-named database in capitals, with a same-named procedure.
+                "CREATE DATABASE `" + Upper(shop_) + "`",
+                "CREATE PROCEDURE `" + Upper(shop_) + "`.`CalcTotal`(IN z INT) BEGIN SELECT 2; END",
+            });
+        testsupport::RunOnServer(dtMySql, server, other_,
+                                 {
+                                     "CREATE TABLE regions (code VARCHAR(5) PRIMARY KEY)",
+                                     "CREATE TABLE orders (order_no INT PRIMARY KEY, region VARCHAR(5), "
+                                     "CONSTRAINT orders_ref FOREIGN KEY (region) REFERENCES regions (code))",
+                                 });
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         info_ = Describe(testsupport::MariaDb());
         reader_ = std::make_unique<TQdMySqlMetadata>(*info_);
     }
 
-    std::unique_ptr<TQdDbConnectionInfo> Describe(const testsupport::ServerSettings& server) const
-    {
+    std::unique_ptr<TQdDbConnectionInfo> Describe(const testsupport::ServerSettings& server) const {
         auto info = testsupport::DescribeServer(dtMySql, server, shop_, GetParam().engine);
         info->SetSchema(shop_);
         return info;
@@ -107,8 +102,7 @@ protected:
 std::string MySqlReader::shop_;
 std::string MySqlReader::other_;
 
-TEST_P(MySqlReader, SchemasAreTheDescriptionsDatabaseAskedOfNoServer)
-{
+TEST_P(MySqlReader, SchemasAreTheDescriptionsDatabaseAskedOfNoServer) {
     testsupport::ServerSettings nowhere = testsupport::MariaDb();
     nowhere.port = 1;
     const auto info = Describe(nowhere);
@@ -117,15 +111,13 @@ TEST_P(MySqlReader, SchemasAreTheDescriptionsDatabaseAskedOfNoServer)
     EXPECT_EQ(Items(*TQdMySqlMetadata(*info).GetSchemas()), (std::vector<std::string>{""}));
 }
 
-TEST_P(MySqlReader, TablesLeaveOutViews)
-{
+TEST_P(MySqlReader, TablesLeaveOutViews) {
     EXPECT_EQ(Sorted(reader_->GetTablenames(shop_)),
               (std::vector<std::string>{"customers", kOddTable, "Order Lines", "orders", "Pair", "tick`table"}));
     EXPECT_EQ(Sorted(reader_->GetTablenames(other_)), (std::vector<std::string>{"orders", "regions"}));
 }
 
-TEST_P(MySqlReader, PrimaryKeysAreThoseOfTheNamedDatabaseInKeyOrder)
-{
+TEST_P(MySqlReader, PrimaryKeysAreThoseOfTheNamedDatabaseInKeyOrder) {
     EXPECT_EQ(Items(*reader_->GetPrimaryKeys(shop_, "orders")), (std::vector<std::string>{"id"}));
     // The connection's current database is shop_.
     EXPECT_EQ(Items(*reader_->GetPrimaryKeys(other_, "orders")), (std::vector<std::string>{"order_no"}));
@@ -134,8 +126,7 @@ TEST_P(MySqlReader, PrimaryKeysAreThoseOfTheNamedDatabaseInKeyOrder)
     EXPECT_EQ(Items(*reader_->GetPrimaryKeys("", "orders")), (std::vector<std::string>{"id"}));
 }
 
-TEST_P(MySqlReader, ForeignKeysPairColumnsByPositionWithinTheirDatabase)
-{
+TEST_P(MySqlReader, ForeignKeysPairColumnsByPositionWithinTheirDatabase) {
     EXPECT_EQ(Pairs(*reader_->GetForeignKeys(shop_, "orders")),
               (std::vector<std::string>{"orders_ref: " + shop_ + ".orders.customer_id -> " + shop_ + ".customers.id"}));
     EXPECT_EQ(Pairs(*reader_->GetForeignKeys(other_, "orders")),
@@ -145,8 +136,7 @@ TEST_P(MySqlReader, ForeignKeysPairColumnsByPositionWithinTheirDatabase)
                                         "lines_pair: " + shop_ + ".Order Lines.px -> " + shop_ + ".Pair.x"}));
 }
 
-TEST_P(MySqlReader, ColumnsCarrySizesAndALongTextIsUnbounded)
-{
+TEST_P(MySqlReader, ColumnsCarrySizesAndALongTextIsUnbounded) {
     const auto columns = reader_->GetColumns(shop_, "customers");
     ASSERT_EQ(columns->Count(), 4);
     struct Expected {
@@ -173,8 +163,7 @@ TEST_P(MySqlReader, ColumnsCarrySizesAndALongTextIsUnbounded)
     }
 }
 
-TEST_P(MySqlReader, NamesWithQuotesAndBackslashesStayOneLiteralInEitherBackslashMode)
-{
+TEST_P(MySqlReader, NamesWithQuotesAndBackslashesStayOneLiteralInEitherBackslashMode) {
     EXPECT_EQ(reader_->GetColumns(shop_, kOddTable)->Count(), 1);
     EXPECT_TRUE(reader_->GetColumns(shop_, "x\\' OR 1=1 OR '")->IsEmpty());
     // Where a backslash is an ordinary character, doubling it would change the name.
@@ -185,8 +174,7 @@ TEST_P(MySqlReader, NamesWithQuotesAndBackslashesStayOneLiteralInEitherBackslash
     EXPECT_TRUE(reader_->GetColumns(shop_, "x\\' OR 1=1 OR '")->IsEmpty());
 }
 
-TEST_P(MySqlReader, IndexesListEveryKeyColumn)
-{
+TEST_P(MySqlReader, IndexesListEveryKeyColumn) {
     const auto indexes = reader_->GetIndexes(shop_, "Order Lines");
     std::vector<std::string> columns;
     for (const TQdIndex& index : *indexes) {
@@ -194,12 +182,11 @@ TEST_P(MySqlReader, IndexesListEveryKeyColumn)
         EXPECT_EQ(index.Descend, "");
     }
     std::sort(columns.begin(), columns.end());
-    EXPECT_EQ(columns, (std::vector<std::string>{"PRIMARY(Line)", "PRIMARY(select)", "lines_pair(px)",
-                                                 "lines_pair(py)"}));
+    EXPECT_EQ(columns,
+              (std::vector<std::string>{"PRIMARY(Line)", "PRIMARY(select)", "lines_pair(px)", "lines_pair(py)"}));
 }
 
-TEST_P(MySqlReader, TriggersGiveDefinerEventAndStatement)
-{
+TEST_P(MySqlReader, TriggersGiveDefinerEventAndStatement) {
     const auto triggers = reader_->GetTriggers(shop_, "customers");
     ASSERT_EQ(triggers->Count(), 1);
     const TQdTrigger& trigger = (*triggers)[0];
@@ -211,8 +198,7 @@ TEST_P(MySqlReader, TriggersGiveDefinerEventAndStatement)
     EXPECT_TRUE(reader_->GetTriggers(other_, "customers")->IsEmpty());
 }
 
-TEST_P(MySqlReader, ProceduresAreFoundByNamesInTheirOwnCase)
-{
+TEST_P(MySqlReader, ProceduresAreFoundByNamesInTheirOwnCase) {
     EXPECT_EQ(Items(*reader_->GetProcedureNames(shop_)), (std::vector<std::string>{"CalcTotal"}));
 
     const auto params = reader_->GetProcedureParams("CalcTotal");
@@ -229,8 +215,7 @@ TEST_P(MySqlReader, ProceduresAreFoundByNamesInTheirOwnCase)
     EXPECT_EQ(reader_->GetProcedureText("missing"), "");
 }
 
-TEST_P(MySqlReader, CatalogNamesComeOverAConnectionOfTheirOwn)
-{
+TEST_P(MySqlReader, CatalogNamesComeOverAConnectionOfTheirOwn) {
     std::string failure = "not asked";
     const std::vector<std::string> names = Items(*GetCatalogNames(*info_, &failure));
     EXPECT_EQ(failure, "");
@@ -240,8 +225,7 @@ TEST_P(MySqlReader, CatalogNamesComeOverAConnectionOfTheirOwn)
     EXPECT_EQ(info_->Database(), shop_);
 }
 
-TEST_P(MySqlReader, CatalogNamesThatCannotBeReadAreAFailureNotAnEmptyServer)
-{
+TEST_P(MySqlReader, CatalogNamesThatCannotBeReadAreAFailureNotAnEmptyServer) {
     testsupport::ServerSettings refused = testsupport::MariaDb();
     refused.password += "-wrong";
     const auto info = Describe(refused);

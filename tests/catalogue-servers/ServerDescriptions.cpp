@@ -5,8 +5,7 @@
 namespace testsupport {
 
 std::unique_ptr<TQdDbConnectionInfo> DescribeServer(TQdDatabaseType kind, const ServerSettings& server,
-                                                    const std::string& database, TQdDatabaseEngineType engine)
-{
+                                                    const std::string& database, TQdDatabaseEngineType engine) {
     auto info = std::make_unique<TQdDbConnectionInfo>(true);
     info->SetDbType(kind);
     info->SetDbEngineType(engine);
@@ -19,11 +18,9 @@ std::unique_ptr<TQdDbConnectionInfo> DescribeServer(TQdDatabaseType kind, const 
 }
 
 void RunOnServer(TQdDatabaseType kind, const ServerSettings& server, const std::string& database,
-                 const std::vector<std::string>& statements)
-{
+                 const std::vector<std::string>& statements) {
     const auto info = DescribeServer(kind, server, database);
-    for (const std::string& statement : statements)
-        ExecuteSql(statement, *info);
+    for (const std::string& statement : statements) ExecuteSql(statement, *info);
 }
 
 }  // namespace testsupport

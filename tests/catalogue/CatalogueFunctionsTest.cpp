@@ -28,8 +28,7 @@ std::vector<std::string> Items(const TStringList& list) { return list.Items(); }
 
 class CatalogueOnSqlite : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         db_.Run({"CREATE TABLE b (b INTEGER, A VARCHAR(10), c TEXT, PRIMARY KEY (b, A))", "CREATE TABLE A (x)",
                  "CREATE TABLE c (id INTEGER PRIMARY KEY, b_ref INTEGER REFERENCES b(b))",
                  "CREATE INDEX ix_c ON c (b_ref)", "CREATE TRIGGER tr_c AFTER INSERT ON c BEGIN SELECT 1; END"});
@@ -40,8 +39,7 @@ protected:
     std::unique_ptr<TQdDbConnectionInfo> info_;
 };
 
-TEST_F(CatalogueOnSqlite, NameListsAreSortedWithoutRegardToCaseAndStaySorted)
-{
+TEST_F(CatalogueOnSqlite, NameListsAreSortedWithoutRegardToCaseAndStaySorted) {
     const auto tables = GetTablenames(*info_);
     EXPECT_EQ(Items(*tables), (std::vector<std::string>{"A", "b", "c"}));
     ASSERT_TRUE(tables->Sorted());
@@ -58,8 +56,7 @@ TEST_F(CatalogueOnSqlite, NameListsAreSortedWithoutRegardToCaseAndStaySorted)
     EXPECT_TRUE(GetProcedureNames(*info_)->IsEmpty());
 }
 
-TEST_F(CatalogueOnSqlite, RecordListsKeepTheReadersOrder)
-{
+TEST_F(CatalogueOnSqlite, RecordListsKeepTheReadersOrder) {
     const auto columns = GetColumns(*info_, "b");
     ASSERT_EQ(columns->Count(), 3);
     EXPECT_EQ((*columns)[0].ColumnName, "b");
@@ -74,8 +71,7 @@ TEST_F(CatalogueOnSqlite, RecordListsKeepTheReadersOrder)
     EXPECT_EQ((*triggers)[0].Name, "tr_c");
 }
 
-TEST_F(CatalogueOnSqlite, ReadersAreGivenTheDescriptionsSchema)
-{
+TEST_F(CatalogueOnSqlite, ReadersAreGivenTheDescriptionsSchema) {
     info_->SetSchema("main");
     const auto keys = GetForeignKeys(*info_, "c");
     ASSERT_EQ(keys->Count(), 1);
@@ -84,8 +80,7 @@ TEST_F(CatalogueOnSqlite, ReadersAreGivenTheDescriptionsSchema)
     EXPECT_EQ((*keys)[0].ForeignTableName, "b");
 }
 
-TEST_F(CatalogueOnSqlite, TextColumnsAreTheStringTypedOnesAndAFailureGivesNone)
-{
+TEST_F(CatalogueOnSqlite, TextColumnsAreTheStringTypedOnesAndAFailureGivesNone) {
     db_.Run({"CREATE TABLE mixed (z VARCHAR(10), n INTEGER, t TEXT, a NVARCHAR(5), d DATE, m BLOB)"});
     EXPECT_EQ(Items(*GetTextColumnNames(*info_, "mixed")), (std::vector<std::string>{"a", "z"}));
     EXPECT_TRUE(GetTextColumnNames(*info_, "mixed")->Sorted());
@@ -98,8 +93,7 @@ TEST_F(CatalogueOnSqlite, TextColumnsAreTheStringTypedOnesAndAFailureGivesNone)
     EXPECT_TRUE(GetTextColumnNames(webService, "mixed")->IsEmpty());
 }
 
-TEST_F(CatalogueOnSqlite, ExistenceOfAnSqliteDatabaseIsTheFileAndAskingCreatesNothing)
-{
+TEST_F(CatalogueOnSqlite, ExistenceOfAnSqliteDatabaseIsTheFileAndAskingCreatesNothing) {
     EXPECT_TRUE(DatabaseExists(*info_, "any name"));
     const std::string missing = db_.PathOf("missing.db");
     const auto other = testsupport::DescribeSqlite(missing);
@@ -113,8 +107,7 @@ TEST_F(CatalogueOnSqlite, ExistenceOfAnSqliteDatabaseIsTheFileAndAskingCreatesNo
 
 class ExecuteSqlOnSqlite : public CatalogueOnSqlite, public ::testing::WithParamInterface<TQdDatabaseEngineType> {};
 
-TEST_P(ExecuteSqlOnSqlite, CommitsItsStatementAndPassesAFailureOn)
-{
+TEST_P(ExecuteSqlOnSqlite, CommitsItsStatementAndPassesAFailureOn) {
     const auto info = db_.Describe(GetParam());
     ExecuteSql("INSERT INTO A VALUES (42)", *info);
     // Another connection sees only committed work.
@@ -128,8 +121,7 @@ TEST_P(ExecuteSqlOnSqlite, CommitsItsStatementAndPassesAFailureOn)
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, ExecuteSqlOnSqlite, ::testing::Values(deSqlDB, deZeos));
 
-TEST(DatabaseExistsStatement, AsksForTheNameBoundToItsMarker)
-{
+TEST(DatabaseExistsStatement, AsksForTheNameBoundToItsMarker) {
     struct Case {
         TQdDatabaseType kind;
         std::string statement;
@@ -143,8 +135,7 @@ TEST(DatabaseExistsStatement, AsksForTheNameBoundToItsMarker)
         {dtSQLite, ""},
         {dtWebService, ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DatabaseExistsStatement(c.kind, "?"), c.statement) << c.kind;
+    for (const Case& c : cases) EXPECT_EQ(DatabaseExistsStatement(c.kind, "?"), c.statement) << c.kind;
 }
 
 // One kind's reader: how to make it directly, and whether a reader is one.
@@ -158,18 +149,20 @@ struct KindReader {
 };
 
 template <typename Reader>
-KindReader ReaderOf(TQdDatabaseType kind, bool throughEngines = true)
-{
-    return {kind, [](TQdDbConnectionInfo& info) -> std::unique_ptr<TQdDbMetadata> { return std::make_unique<Reader>(info); },
+KindReader ReaderOf(TQdDatabaseType kind, bool throughEngines = true) {
+    return {kind,
+            [](TQdDbConnectionInfo& info) -> std::unique_ptr<TQdDbMetadata> { return std::make_unique<Reader>(info); },
             [](const TQdDbMetadata* reader) { return dynamic_cast<const Reader*>(reader) != nullptr; }, throughEngines};
 }
 
-TEST(MetadataReaderFactory, GivesEveryKindItsOwnReaderWhichTakesTheDescriptionToItsKind)
-{
+TEST(MetadataReaderFactory, GivesEveryKindItsOwnReaderWhichTakesTheDescriptionToItsKind) {
     const std::vector<KindReader> readers = {
-        ReaderOf<TQdMssqlMetadata>(dtMsSql),         ReaderOf<TQdOracleMetadata>(dtOracle),
-        ReaderOf<TQdMySqlMetadata>(dtMySql),         ReaderOf<TQdSqliteMetadata>(dtSQLite),
-        ReaderOf<TQdFirebirdMetadata>(dtFirebirdd),  ReaderOf<TQdPostgresMetadata>(dtPostgreSql),
+        ReaderOf<TQdMssqlMetadata>(dtMsSql),
+        ReaderOf<TQdOracleMetadata>(dtOracle),
+        ReaderOf<TQdMySqlMetadata>(dtMySql),
+        ReaderOf<TQdSqliteMetadata>(dtSQLite),
+        ReaderOf<TQdFirebirdMetadata>(dtFirebirdd),
+        ReaderOf<TQdPostgresMetadata>(dtPostgreSql),
         ReaderOf<TQdClientWebService>(dtWebService, false),
     };
     for (const KindReader& r : readers) {
@@ -190,8 +183,7 @@ TEST(MetadataReaderFactory, GivesEveryKindItsOwnReaderWhichTakesTheDescriptionTo
     }
 }
 
-TEST(MetadataReaderFactory, RefusesAnUnknownKindByName)
-{
+TEST(MetadataReaderFactory, RefusesAnUnknownKindByName) {
     TQdDbConnectionInfo info;
     info.SetDbType(static_cast<TQdDatabaseType>(9));
     try {
@@ -207,8 +199,7 @@ TEST(MetadataReaderFactory, RefusesAnUnknownKindByName)
     EXPECT_THROW(DatabaseExists(unknown, "db"), EDatabaseError);
 }
 
-TEST(MetadataReaderFactory, MakesTheSqliteReaderOnTheDescription)
-{
+TEST(MetadataReaderFactory, MakesTheSqliteReaderOnTheDescription) {
     SqliteTestDatabase db;
     db.Run({"CREATE TABLE t (a)"});
     const auto info = db.Describe();

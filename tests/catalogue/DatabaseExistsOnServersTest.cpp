@@ -11,8 +11,7 @@
 namespace {
 
 std::unique_ptr<TQdDbConnectionInfo> Describe(TQdDatabaseType kind, const testsupport::ServerSettings& server,
-                                              const std::string& database)
-{
+                                              const std::string& database) {
     auto info = std::make_unique<TQdDbConnectionInfo>(true);
     info->SetDbType(kind);
     info->SetServer(server.host);
@@ -23,8 +22,7 @@ std::unique_ptr<TQdDbConnectionInfo> Describe(TQdDatabaseType kind, const testsu
     return info;
 }
 
-TEST(DatabaseExistsOnPostgreSql, AnswersFromTheCountOfMatchingDatabases)
-{
+TEST(DatabaseExistsOnPostgreSql, AnswersFromTheCountOfMatchingDatabases) {
     const std::string database = testsupport::NewPostgreSqlDatabase("exists");
     const auto info = Describe(dtPostgreSql, testsupport::PostgreSql(), database);
     EXPECT_TRUE(DatabaseExists(*info, database));
@@ -32,8 +30,7 @@ TEST(DatabaseExistsOnPostgreSql, AnswersFromTheCountOfMatchingDatabases)
     EXPECT_FALSE(DatabaseExists(*info, "x' OR '1'='1"));
 }
 
-TEST(DatabaseExistsOnMariaDb, MatchesTheNameExactly)
-{
+TEST(DatabaseExistsOnMariaDb, MatchesTheNameExactly) {
     const std::string database = testsupport::NewMariaDbDatabase("exists");
     const auto info = Describe(dtMySql, testsupport::MariaDb(), database);
     EXPECT_TRUE(DatabaseExists(*info, database));
@@ -45,8 +42,7 @@ TEST(DatabaseExistsOnMariaDb, MatchesTheNameExactly)
     EXPECT_FALSE(DatabaseExists(*info, "x\\' OR 1=1 OR '"));
 }
 
-TEST(DatabaseExistsOnMariaDb, FindsANameWithQuotesAndBackslashesInEitherEscapingMode)
-{
+TEST(DatabaseExistsOnMariaDb, FindsANameWithQuotesAndBackslashesInEitherEscapingMode) {
     const auto info = Describe(dtMySql, testsupport::MariaDb(), testsupport::NewMariaDbDatabase("exists"));
     const std::string awkward = "o'b\\x";
     ExecuteSql("CREATE DATABASE IF NOT EXISTS `o'b\\x`", *info);

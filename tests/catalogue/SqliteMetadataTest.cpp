@@ -21,10 +21,8 @@ class SqliteReader : public ::testing::Test {
 protected:
     void SetUp() override { info_ = db_.Describe(); }
 
-    TQdSqliteMetadata& Reader()
-    {
-        if (!reader_)
-            reader_ = std::make_unique<TQdSqliteMetadata>(*info_);
+    TQdSqliteMetadata& Reader() {
+        if (!reader_) reader_ = std::make_unique<TQdSqliteMetadata>(*info_);
         return *reader_;
     }
 
@@ -34,8 +32,7 @@ protected:
 };
 
 // "column -> table.column" per record.
-std::vector<std::string> Pairs(const TQdForeignKeys& keys)
-{
+std::vector<std::string> Pairs(const TQdForeignKeys& keys) {
     std::vector<std::string> pairs;
     for (const TQdForeignKey& key : keys)
         pairs.push_back(key.ColumnName + " -> " + key.ForeignTableName + "." + key.ForeignColumnName);
@@ -49,8 +46,7 @@ struct ForeignKeyCase {
     std::vector<std::string> pairs;
 };
 
-TEST_F(SqliteReader, ForeignKeysAreReadHoweverTheyAreWritten)
-{
+TEST_F(SqliteReader, ForeignKeysAreReadHoweverTheyAreWritten) {
     const std::vector<ForeignKeyCase> cases = {
         {"column-level REFERENCES",
          {"CREATE TABLE orders (id INTEGER PRIMARY KEY, cust_id INTEGER REFERENCES customer(id))"},
@@ -121,16 +117,15 @@ TEST_F(SqliteReader, ForeignKeysAreReadHoweverTheyAreWritten)
 
 // SQLite names no keys: the pairs of one key share a name of their own, so that a key
 // of several columns is cloned as one key, also beside another key to the same table.
-TEST_F(SqliteReader, PairsOfOneKeyShareANameNoOtherKeyHas)
-{
+TEST_F(SqliteReader, PairsOfOneKeyShareANameNoOtherKeyHas) {
     SqliteTestDatabase db;
     db.Run({"CREATE TABLE pair (x, y, PRIMARY KEY (x, y))",
             "CREATE TABLE lines (a, b, c, d, e, FOREIGN KEY (a, b) REFERENCES pair(x, y), "
             "FOREIGN KEY (c, d) REFERENCES pair(x, y), FOREIGN KEY (e) REFERENCES pair(x))"});
     const auto info = db.Describe();
     const auto keys = TQdSqliteMetadata(*info).GetForeignKeys("main", "lines");
-    ASSERT_EQ(Pairs(*keys), (std::vector<std::string>{"a -> pair.x", "b -> pair.y", "c -> pair.x", "d -> pair.y",
-                                                      "e -> pair.x"}));
+    ASSERT_EQ(Pairs(*keys),
+              (std::vector<std::string>{"a -> pair.x", "b -> pair.y", "c -> pair.x", "d -> pair.y", "e -> pair.x"}));
     const auto name = [&keys](int i) { return (*keys)[i].ConstraintName; };
     EXPECT_EQ(name(0), name(1));
     EXPECT_EQ(name(2), name(3));
@@ -139,8 +134,7 @@ TEST_F(SqliteReader, PairsOfOneKeyShareANameNoOtherKeyHas)
     EXPECT_NE(name(4), name(2));
 }
 
-TEST_F(SqliteReader, ColumnsCarryTypeNameSizeAndNullability)
-{
+TEST_F(SqliteReader, ColumnsCarryTypeNameSizeAndNullability) {
     db_.Run({"CREATE TABLE typed (c0 VARCHAR(50) NOT NULL, c1 VARCHAR (20), \"unit price\" DECIMAL(10,2), "
              "c3 numeric( 8 , 3 ), c4 INTEGER NOT NULL, c5, c6 DOUBLE PRECISION, "
              "c7 NATIONAL VARYING CHARACTER(255), c8 DECIMAL(12))"});
@@ -153,14 +147,10 @@ TEST_F(SqliteReader, ColumnsCarryTypeNameSizeAndNullability)
         bool allowNull;
     };
     const std::vector<Expected> expected = {
-        {"c0", "VARCHAR", 50, 0, 0, false},
-        {"c1", "VARCHAR", 20, 0, 0, true},
-        {"unit price", "DECIMAL", 0, 10, 2, true},
-        {"c3", "numeric", 0, 8, 3, true},
-        {"c4", "INTEGER", 0, 0, 0, false},
-        {"c5", "", 0, 0, 0, true},
-        {"c6", "DOUBLE PRECISION", 0, 0, 0, true},
-        {"c7", "NATIONAL VARYING CHARACTER", 255, 0, 0, true},
+        {"c0", "VARCHAR", 50, 0, 0, false},        {"c1", "VARCHAR", 20, 0, 0, true},
+        {"unit price", "DECIMAL", 0, 10, 2, true}, {"c3", "numeric", 0, 8, 3, true},
+        {"c4", "INTEGER", 0, 0, 0, false},         {"c5", "", 0, 0, 0, true},
+        {"c6", "DOUBLE PRECISION", 0, 0, 0, true}, {"c7", "NATIONAL VARYING CHARACTER", 255, 0, 0, true},
         {"c8", "DECIMAL", 12, 0, 0, true},
     };
     const auto columns = Reader().GetColumns("", "typed");
@@ -178,8 +168,7 @@ TEST_F(SqliteReader, ColumnsCarryTypeNameSizeAndNullability)
     EXPECT_EQ(Reader().GetColumns("", "missing")->Count(), 0);
 }
 
-TEST_F(SqliteReader, PrimaryKeysComeInTheTablesColumnOrder)
-{
+TEST_F(SqliteReader, PrimaryKeysComeInTheTablesColumnOrder) {
     db_.Run({"CREATE TABLE pair (a, b, c, PRIMARY KEY (b, a))", "CREATE TABLE items (id INTEGER PRIMARY KEY, name)",
              "CREATE TABLE plain (a)"});
     EXPECT_EQ(*Reader().GetPrimaryKeys("", "pair"), (TStringList{"a", "b"}));
@@ -189,32 +178,29 @@ TEST_F(SqliteReader, PrimaryKeysComeInTheTablesColumnOrder)
 }
 
 // "index: column direction" per record.
-std::vector<std::string> IndexColumns(const TQdIndexes& indexes)
-{
+std::vector<std::string> IndexColumns(const TQdIndexes& indexes) {
     std::vector<std::string> columns;
     for (const TQdIndex& index : indexes)
         columns.push_back(index.IndexName + ": " + index.ColumnName + " " + index.Descend);
     return columns;
 }
 
-TEST_F(SqliteReader, IndexesGiveOneRecordPerKeyColumnInKeyOrder)
-{
+TEST_F(SqliteReader, IndexesGiveOneRecordPerKeyColumnInKeyOrder) {
     db_.Run({"CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, a, b, code TEXT UNIQUE)",
              "create index ix_name on t (name desc)", "CREATE INDEX \"ix \"\"ab\"\"\" ON t (b, a DESC)",
              "CREATE INDEX ix_lower ON t (lower(name))", "CREATE TABLE pair (x, y, PRIMARY KEY (y, x))",
              "CREATE INDEX ix_other ON pair (x)"});
     // SQLite's own index for UNIQUE comes first: it was made with the table.
     EXPECT_EQ(IndexColumns(*Reader().GetIndexes("", "t")),
-              (std::vector<std::string>{"sqlite_autoindex_t_1: code ASC", "ix_name: name DESC",
-                                        "ix \"ab\": b ASC", "ix \"ab\": a DESC", "ix_lower:  ASC"}));
+              (std::vector<std::string>{"sqlite_autoindex_t_1: code ASC", "ix_name: name DESC", "ix \"ab\": b ASC",
+                                        "ix \"ab\": a DESC", "ix_lower:  ASC"}));
     EXPECT_EQ(IndexColumns(*Reader().GetIndexes("", "pair")),
               (std::vector<std::string>{"sqlite_autoindex_pair_1: y ASC", "sqlite_autoindex_pair_1: x ASC",
                                         "ix_other: x ASC"}));
     EXPECT_TRUE(Reader().GetIndexes("", "missing")->IsEmpty());
 }
 
-TEST_F(SqliteReader, TriggersCarryTheirWholeText)
-{
+TEST_F(SqliteReader, TriggersCarryTheirWholeText) {
     const std::string body = "CREATE TRIGGER log_insert AFTER INSERT ON items BEGIN\n"
                              "  INSERT INTO log VALUES (new.id);\nEND";
     db_.Run({"CREATE TABLE items (id INTEGER PRIMARY KEY)", "CREATE TABLE log (id)", body,
@@ -229,11 +215,9 @@ TEST_F(SqliteReader, TriggersCarryTheirWholeText)
     EXPECT_EQ(trigger.Status, "");
 }
 
-TEST_F(SqliteReader, ATableNameWithAQuoteIsFoundByEveryOperationInAnyCase)
-{
+TEST_F(SqliteReader, ATableNameWithAQuoteIsFoundByEveryOperationInAnyCase) {
     db_.Run({"CREATE TABLE [it's] (id INTEGER PRIMARY KEY, parent INTEGER REFERENCES [it's](id), name TEXT)",
-             "CREATE INDEX ix_name ON [it's] (name)",
-             "CREATE TRIGGER tr AFTER DELETE ON [it's] BEGIN SELECT 1; END"});
+             "CREATE INDEX ix_name ON [it's] (name)", "CREATE TRIGGER tr AFTER DELETE ON [it's] BEGIN SELECT 1; END"});
     for (const std::string table : {"it's", "IT'S"}) {
         SCOPED_TRACE(table);
         EXPECT_EQ(*Reader().GetPrimaryKeys("", table), (TStringList{"id"}));
@@ -245,16 +229,14 @@ TEST_F(SqliteReader, ATableNameWithAQuoteIsFoundByEveryOperationInAnyCase)
     EXPECT_EQ(*Reader().GetTablenames(""), (TStringList{"it's"}));
 }
 
-TEST_F(SqliteReader, TableNamesLeaveOutSqlitesOwnTables)
-{
+TEST_F(SqliteReader, TableNamesLeaveOutSqlitesOwnTables) {
     db_.Run({"CREATE TABLE zeta (id INTEGER PRIMARY KEY AUTOINCREMENT)", "INSERT INTO zeta DEFAULT VALUES",
              "CREATE TABLE alpha (a)", "CREATE INDEX ix_alpha ON alpha (a)", "INSERT INTO alpha VALUES (1)",
              "CREATE TABLE sqliteish (a)", "CREATE VIEW v AS SELECT 1", "ANALYZE"});
     EXPECT_EQ(*Reader().GetTablenames("ignored"), (TStringList{"alpha", "sqliteish", "zeta"}));
 }
 
-TEST_F(SqliteReader, TheSchemaIsTheFilesBaseNameAndTheCatalogueTheFileItself)
-{
+TEST_F(SqliteReader, TheSchemaIsTheFilesBaseNameAndTheCatalogueTheFileItself) {
     struct Case {
         const char* database;
         const char* schema;
@@ -278,8 +260,7 @@ TEST_F(SqliteReader, TheSchemaIsTheFilesBaseNameAndTheCatalogueTheFileItself)
     EXPECT_FALSE(std::filesystem::exists(db_.PathOf("missing.db")));
 }
 
-TEST_F(SqliteReader, ProceduresAreNoneAndNeverTouchTheConnection)
-{
+TEST_F(SqliteReader, ProceduresAreNoneAndNeverTouchTheConnection) {
     TQdDbConnectionInfo plain;  // no driver objects: any query would fail
     plain.SetDatabase(db_.Path());
     TQdSqliteMetadata reader(plain);
@@ -288,8 +269,7 @@ TEST_F(SqliteReader, ProceduresAreNoneAndNeverTouchTheConnection)
     EXPECT_EQ(reader.GetProcedureText("proc"), "");
 }
 
-TEST_F(SqliteReader, MakingTheReaderSwitchesTheDescriptionToSqlite)
-{
+TEST_F(SqliteReader, MakingTheReaderSwitchesTheDescriptionToSqlite) {
     info_->SetDbType(dtPostgreSql);
     Reader();
     EXPECT_EQ(info_->DbType(), dtSQLite);
@@ -297,8 +277,7 @@ TEST_F(SqliteReader, MakingTheReaderSwitchesTheDescriptionToSqlite)
     EXPECT_EQ(info_->ZeosConnection()->Protocol, "sqlite-3");
 }
 
-TEST_F(SqliteReader, AFailingQueryReachesTheCaller)
-{
+TEST_F(SqliteReader, AFailingQueryReachesTheCaller) {
     const auto info = testsupport::DescribeSqlite(db_.PathOf("no-such-folder/x.db"));
     TQdSqliteMetadata reader(*info);
     EXPECT_THROW(reader.GetTablenames(""), std::runtime_error);

@@ -17,8 +17,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-TEST(CloneFromWebService, AnAssumedKeyIsNotCreatedSoEveryRowArrives)
-{
+TEST(CloneFromWebService, AnAssumedKeyIsNotCreatedSoEveryRowArrives) {
     testsupport::SqliteTestDatabase served;
     served.Run({"CREATE TABLE Readings (id INT, note NVARCHAR(20), amount DECIMAL)",
                 "INSERT INTO Readings VALUES (1, 'one', 1.5)", "INSERT INTO Readings VALUES (2, NULL, 2)",

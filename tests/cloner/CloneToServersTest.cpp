@@ -20,8 +20,7 @@ using ::testing::IsEmpty;
 
 class CloneToServer : public ::testing::TestWithParam<ServerCase> {};
 
-TEST_P(CloneToServer, CreatesATableThatHoldsEveryValueOfTheSource)
-{
+TEST_P(CloneToServer, CreatesATableThatHoldsEveryValueOfTheSource) {
     clonertest::EveryTypeSource source;
     const auto info = clonertest::ConnectNewDatabase(GetParam(), "clone");
     TQdDatabaseCloner cloner(*info, "");
@@ -34,8 +33,8 @@ TEST_P(CloneToServer, CreatesATableThatHoldsEveryValueOfTheSource)
     const struct {
         const char* column;
         TFieldType type;
-    } types[] = {{"Stamp", ftDateTime}, {"Born", ftDate},     {"Alarm", ftTime},     {"Ratio", ftFloat},
-                 {"Amount", ftFMTBcd},  {"Fine", ftFMTBcd},   {"Counter", ftLargeint}, {"Active", ftBoolean},
+    } types[] = {{"Stamp", ftDateTime}, {"Born", ftDate},   {"Alarm", ftTime},       {"Ratio", ftFloat},
+                 {"Amount", ftFMTBcd},  {"Fine", ftFMTBcd}, {"Counter", ftLargeint}, {"Active", ftBoolean},
                  {"Data", ftBlob},      {"Notes", ftMemo}};
     for (const auto& expected : types)
         EXPECT_EQ(clonertest::ProbedType(*info, kEveryType, expected.column), expected.type) << expected.column;
@@ -45,8 +44,7 @@ TEST_P(CloneToServer, CreatesATableThatHoldsEveryValueOfTheSource)
 }
 
 // A composite key referenced by two tables: one constraint per key, named apart.
-TEST_P(CloneToServer, CreatesCompositeForeignKeysOfSeveralTablesToOneParent)
-{
+TEST_P(CloneToServer, CreatesCompositeForeignKeysOfSeveralTablesToOneParent) {
     TQdTableInfos tables;
     const TQdTableInfo& customers = clonermodels::AddTable(
         tables, "Customers",
@@ -60,24 +58,23 @@ TEST_P(CloneToServer, CreatesCompositeForeignKeysOfSeveralTablesToOneParent)
     const auto info = clonertest::ConnectNewDatabase(GetParam(), "fkeys");
     TQdDatabaseCloner cloner(*info, "");
     cloner.CloneTable(customers, true, true);
-    for (const TQdTableInfo* child : children)
-        cloner.CloneTable(*child, true, true);
+    for (const TQdTableInfo* child : children) cloner.CloneTable(*child, true, true);
 
     const TQdDatabaseType kind = info->DbType();
     const auto q = [kind](const std::string& name) { return QuoteIdentifier(kind, name); };
     ExecuteSql("INSERT INTO " + q("Customers") + " (" + q("Region") + "," + q("Number") + ") VALUES (1, 2)", *info);
-    ExecuteSql("INSERT INTO " + q("Orders") + " (" + q("Id") + "," + q("Region") + "," + q("Number") + ") VALUES (1, 1, 2)",
-               *info);
-    EXPECT_ANY_THROW(ExecuteSql("INSERT INTO " + q("Invoices") + " (" + q("Id") + "," + q("Region") + "," + q("Number") +
-                                    ") VALUES (1, 2, 1)",
-                                *info));
+    ExecuteSql(
+        "INSERT INTO " + q("Orders") + " (" + q("Id") + "," + q("Region") + "," + q("Number") + ") VALUES (1, 1, 2)",
+        *info);
+    EXPECT_ANY_THROW(ExecuteSql(
+        "INSERT INTO " + q("Invoices") + " (" + q("Id") + "," + q("Region") + "," + q("Number") + ") VALUES (1, 2, 1)",
+        *info));
 }
 
 // SQLite names none of its keys: a key of two columns read from it is still cloned as
 // one key, which the destination accepts only whole (its parent is unique only in both
 // columns together).
-TEST_P(CloneToServer, ClonesACompositeKeyReadFromSqliteWhole)
-{
+TEST_P(CloneToServer, ClonesACompositeKeyReadFromSqliteWhole) {
     testsupport::SqliteTestDatabase sqlite;
     sqlite.Run({"CREATE TABLE Pairs (X INTEGER NOT NULL, Y INTEGER NOT NULL, PRIMARY KEY (X, Y))",
                 "CREATE TABLE Lines (Id INTEGER NOT NULL PRIMARY KEY, A INTEGER, B INTEGER, "
@@ -95,7 +92,8 @@ TEST_P(CloneToServer, ClonesACompositeKeyReadFromSqliteWhole)
 
     const TQdDatabaseType kind = info->DbType();
     const auto q = [kind](const std::string& name) { return QuoteIdentifier(kind, name); };
-    const std::string insertLine = "INSERT INTO " + q("Lines") + " (" + q("Id") + "," + q("A") + "," + q("B") + ") VALUES ";
+    const std::string insertLine =
+        "INSERT INTO " + q("Lines") + " (" + q("Id") + "," + q("A") + "," + q("B") + ") VALUES ";
     ExecuteSql("INSERT INTO " + q("Pairs") + " (" + q("X") + "," + q("Y") + ") VALUES (1, 1)", *info);
     ExecuteSql("INSERT INTO " + q("Pairs") + " (" + q("X") + "," + q("Y") + ") VALUES (2, 2)", *info);
     ExecuteSql(insertLine + "(1, 1, 1)", *info);
@@ -103,12 +101,12 @@ TEST_P(CloneToServer, ClonesACompositeKeyReadFromSqliteWhole)
 }
 
 // The clone run rolls back after a failure and goes on with the next table.
-TEST_P(CloneToServer, GoesOnWithTheNextTableAfterAFailedCreate)
-{
+TEST_P(CloneToServer, GoesOnWithTheNextTableAfterAFailedCreate) {
     TQdTableInfos models;
     const TQdTableInfo& parent = clonermodels::AddTable(models, "Parents", {{"Id", ftInteger, 0, true, true}});
-    const TQdTableInfo& child = clonermodels::AddTable(
-        models, "Children", {{"Id", ftInteger, 0, true, true}, {"ParentId", ftInteger}}, {{"ParentId", "Parents", "Id"}});
+    const TQdTableInfo& child =
+        clonermodels::AddTable(models, "Children", {{"Id", ftInteger, 0, true, true}, {"ParentId", ftInteger}},
+                               {{"ParentId", "Parents", "Id"}});
 
     const auto info = clonertest::ConnectNewDatabase(GetParam(), "failed");
     TQdDatabaseCloner cloner(*info, "");
@@ -119,15 +117,13 @@ TEST_P(CloneToServer, GoesOnWithTheNextTableAfterAFailedCreate)
     cloner.CloneTable(child, true, true);
     const std::unique_ptr<TStringList> tables = GetTablenames(*info);
     std::vector<std::string> names;
-    for (const std::string& name : *tables)
-        names.push_back(name);
+    for (const std::string& name : *tables) names.push_back(name);
     EXPECT_THAT(names, ::testing::UnorderedElementsAre("Children", "Parents"));
 }
 
 // Two tables that reference each other: the first one's key waits for the second table,
 // and both keys hold afterwards.
-TEST_P(CloneToServer, CreatesEveryKeyOfTablesThatReferenceEachOther)
-{
+TEST_P(CloneToServer, CreatesEveryKeyOfTablesThatReferenceEachOther) {
     TQdTableInfos models;
     const TQdTableInfo& people = clonermodels::AddTable(
         models, "People", {{"Id", ftInteger, 0, true, true}, {"TeamId", ftInteger}}, {{"TeamId", "Teams", "Id"}});
@@ -139,16 +135,15 @@ TEST_P(CloneToServer, CreatesEveryKeyOfTablesThatReferenceEachOther)
     const TQdCreatedLater teamsLater = [](const std::string& name) { return name == "Teams"; };
     cloner.CloneTable(people, true, true, teamsLater);
     cloner.CloneTable(teams, true, true, [](const std::string&) { return false; });
-    for (const std::string& statement : cloner.LaterForeignKeys(people, teamsLater))
-        ExecuteSql(statement, *info);
+    for (const std::string& statement : cloner.LaterForeignKeys(people, teamsLater)) ExecuteSql(statement, *info);
 
     const TQdDatabaseType kind = info->DbType();
     const auto q = [kind](const std::string& name) { return QuoteIdentifier(kind, name); };
-    EXPECT_ANY_THROW(ExecuteSql("INSERT INTO " + q("People") + " (" + q("Id") + "," + q("TeamId") + ") VALUES (1, 7)",
-                                *info));
+    EXPECT_ANY_THROW(
+        ExecuteSql("INSERT INTO " + q("People") + " (" + q("Id") + "," + q("TeamId") + ") VALUES (1, 7)", *info));
     cloner.Rollback();
-    EXPECT_ANY_THROW(ExecuteSql("INSERT INTO " + q("Teams") + " (" + q("Id") + "," + q("LeaderId") + ") VALUES (1, 7)",
-                                *info));
+    EXPECT_ANY_THROW(
+        ExecuteSql("INSERT INTO " + q("Teams") + " (" + q("Id") + "," + q("LeaderId") + ") VALUES (1, 7)", *info));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CloneToServer, ::testing::ValuesIn(clonertest::kServerCases),

@@ -19,8 +19,7 @@ protected:
     std::unique_ptr<TQdDbConnectionInfo> info_ = destination_.Describe(GetParam());
 };
 
-TEST_P(CloneToSqlite, CreatesATableThatHoldsEveryValueOfTheSource)
-{
+TEST_P(CloneToSqlite, CreatesATableThatHoldsEveryValueOfTheSource) {
     clonertest::EveryTypeSource source;
     info_->Open();
     TQdDatabaseCloner cloner(*info_, "");
@@ -36,8 +35,7 @@ TEST_P(CloneToSqlite, CreatesATableThatHoldsEveryValueOfTheSource)
     EXPECT_EQ(clonertest::ProbedType(*info_, kEveryType, "Data"), ftBlob);
 }
 
-TEST_P(CloneToSqlite, GoesOnWithTheNextTableAfterAFailedCreate)
-{
+TEST_P(CloneToSqlite, GoesOnWithTheNextTableAfterAFailedCreate) {
     TQdTableInfos tables;
     const TQdTableInfo& first = clonermodels::AddTable(tables, "first", {{"id", ftInteger, 0, true, true}});
     const TQdTableInfo& second = clonermodels::AddTable(tables, "second", {{"id", ftInteger, 0, true, true}});

@@ -21,8 +21,7 @@ const std::string kCrLf = "\r\n";
 class ClonerScript : public ::testing::Test {
 protected:
     std::string Script(TQdDatabaseType kind, const TQdTableInfo& table, bool constraints = true,
-                       bool translate = true)
-    {
+                       bool translate = true) {
         info_.SetDbType(kind);
         return cloner_.GenerateScript(table, constraints, translate);
     }
@@ -35,8 +34,7 @@ protected:
 // The two worked examples: the float column is a double now (decimal(12,2) lost its
 // values), the unbounded text column is text (varchar(50) cut it), and the foreign key
 // is named after its own table, so that another table's key to Customers differs.
-TEST_F(ClonerScript, WritesTheSqlServerExample)
-{
+TEST_F(ClonerScript, WritesTheSqlServerExample) {
     TQdTableInfo& orders = AddTable(tables_, "Orders",
                                     {{"OrderId", ftAutoInc, 0, true, true, 0, 0, "int"},
                                      {"CustomerId", ftInteger, 0, true},
@@ -51,19 +49,17 @@ TEST_F(ClonerScript, WritesTheSqlServerExample)
     EXPECT_EQ(orders.AllFields()[3].Precision, 0);
 }
 
-TEST_F(ClonerScript, WritesThePostgreSqlExample)
-{
-    TQdTableInfo& orders = AddTable(tables_, "orders",
-                                    {{"id", ftInteger, 0, true, true}, {"name", ftString, 0}, {"customer_id", ftInteger}},
-                                    {{"customer_id", "customers", "id"}});
+TEST_F(ClonerScript, WritesThePostgreSqlExample) {
+    TQdTableInfo& orders = AddTable(
+        tables_, "orders", {{"id", ftInteger, 0, true, true}, {"name", ftString, 0}, {"customer_id", ftInteger}},
+        {{"customer_id", "customers", "id"}});
     EXPECT_EQ(Script(dtPostgreSql, orders),
               "CREATE TABLE orders (id bigint NOT NULL,name text,customer_id bigint  );" + kCrLf +
                   " ALTER TABLE ONLY orders ADD CONSTRAINT orders_id PRIMARY KEY (id);" + kCrLf + kCrLf +
                   " ALTER TABLE orders ADD FOREIGN KEY (\"customer_id\")  REFERENCES customers(\"id\");");
 }
 
-TEST_F(ClonerScript, WritesEachKindsDialect)
-{
+TEST_F(ClonerScript, WritesEachKindsDialect) {
     const TQdTableInfo& orders = AddTable(
         tables_, "orders", {{"id", ftInteger, 0, true, true}, {"name", ftString, 40}, {"customer_id", ftInteger}},
         {{"customer_id", "customers", "id", "FK_ORDERS_CUSTOMERS"}});
@@ -72,9 +68,8 @@ TEST_F(ClonerScript, WritesEachKindsDialect)
         std::string script;
     };
     const std::vector<Case> cases = {
-        {dtMsSql,
-         "CREATE TABLE [orders] ([id] int NOT NULL,[name] varchar(40),[customer_id] int  PRIMARY KEY ([id]  ) "
-         "CONSTRAINT [fk_orders_customers] FOREIGN KEY ([customer_id])  REFERENCES customers([id]) )"},
+        {dtMsSql, "CREATE TABLE [orders] ([id] int NOT NULL,[name] varchar(40),[customer_id] int  PRIMARY KEY ([id]  ) "
+                  "CONSTRAINT [fk_orders_customers] FOREIGN KEY ([customer_id])  REFERENCES customers([id]) )"},
         {dtOracle,
          "CREATE TABLE \"orders\" (\"id\" numeric NOT NULL,\"name\" varchar2(40 char),\"customer_id\" numeric , "
          "CONSTRAINT \"orders_PK\"  PRIMARY KEY (\"id\"  ), CONSTRAINT \"fk_orders_customers\" FOREIGN KEY "
@@ -92,13 +87,11 @@ TEST_F(ClonerScript, WritesEachKindsDialect)
          "\"orders_PK\"  PRIMARY KEY (\"id\"  ), CONSTRAINT \"fk_orders_customers\" FOREIGN KEY (\"customer_id\")  "
          "REFERENCES \"customers\"(\"id\") )"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Script(c.kind, orders), c.script) << c.kind;
+    for (const Case& c : cases) EXPECT_EQ(Script(c.kind, orders), c.script) << c.kind;
 }
 
 // A key that is only assumed (every column of a web-service table) is no key at all.
-TEST_F(ClonerScript, ClosesATableWithoutKeysOnEveryKind)
-{
+TEST_F(ClonerScript, ClosesATableWithoutKeysOnEveryKind) {
     const TQdTableInfo& log = AddTable(tables_, "log", {{"line", ftString, 80}, {"at", ftDateTime}});
     TQdTableInfo& assumed =
         AddTable(tables_, "log", {{"line", ftString, 80, false, true}, {"at", ftDateTime, 0, false, true}});
@@ -107,9 +100,9 @@ TEST_F(ClonerScript, ClosesATableWithoutKeysOnEveryKind)
         TQdDatabaseType kind;
         std::string ending;
     };
-    const std::vector<Case> cases = {{dtMsSql, "datetime2(6) )"},       {dtOracle, "timestamp )"},
-                                     {dtMySql, "datetime(6) );"},       {dtSQLite, "datetime )"},
-                                     {dtFirebirdd, "timestamp )"},      {dtPostgreSql, "timestamp  );" + kCrLf}};
+    const std::vector<Case> cases = {{dtMsSql, "datetime2(6) )"},  {dtOracle, "timestamp )"},
+                                     {dtMySql, "datetime(6) );"},  {dtSQLite, "datetime )"},
+                                     {dtFirebirdd, "timestamp )"}, {dtPostgreSql, "timestamp  );" + kCrLf}};
     for (const Case& c : cases) {
         const std::string script = Script(c.kind, log);
         EXPECT_TRUE(script.ends_with(c.ending)) << script;
@@ -122,8 +115,7 @@ TEST_F(ClonerScript, ClosesATableWithoutKeysOnEveryKind)
 
 // Nothing is created for a table none of whose columns could be described, and the
 // refusal says which were left out and why.
-TEST_F(ClonerScript, RefusesATableWithoutColumns)
-{
+TEST_F(ClonerScript, RefusesATableWithoutColumns) {
     TQdTableInfo& empty = AddTable(tables_, "Empty", {});
     empty.DroppedColumns.push_back({"b]r", "no such column"});
     for (const TQdDatabaseType kind : {dtMsSql, dtOracle, dtMySql, dtSQLite, dtFirebirdd, dtPostgreSql}) {
@@ -139,18 +131,16 @@ TEST_F(ClonerScript, RefusesATableWithoutColumns)
     }
 }
 
-TEST_F(ClonerScript, NamesEveryColumnOfAPostgreSqlCompositeKeyInOneStatement)
-{
-    const TQdTableInfo& lines = AddTable(tables_, "order_lines",
-                                         {{"order_id", ftInteger, 0, true, true}, {"line_no", ftSmallint, 0, true, true}});
+TEST_F(ClonerScript, NamesEveryColumnOfAPostgreSqlCompositeKeyInOneStatement) {
+    const TQdTableInfo& lines = AddTable(
+        tables_, "order_lines", {{"order_id", ftInteger, 0, true, true}, {"line_no", ftSmallint, 0, true, true}});
     EXPECT_EQ(Script(dtPostgreSql, lines),
               "CREATE TABLE order_lines (order_id bigint NOT NULL,line_no bigint NOT NULL  );" + kCrLf +
                   " ALTER TABLE ONLY order_lines ADD CONSTRAINT order_lines_order_id PRIMARY KEY (order_id,line_no);" +
                   kCrLf);
 }
 
-TEST_F(ClonerScript, WritesNoForeignKeyUnlessAsked)
-{
+TEST_F(ClonerScript, WritesNoForeignKeyUnlessAsked) {
     const TQdTableInfo& orders =
         AddTable(tables_, "orders", {{"id", ftInteger, 0, true, true}, {"customer_id", ftInteger}},
                  {{"customer_id", "customers", "id"}});
@@ -160,14 +150,14 @@ TEST_F(ClonerScript, WritesNoForeignKeyUnlessAsked)
 
 // The copy reaches tables and columns through QuoteIdentifier afterwards, so a name the
 // destination would read differently bare is quoted in every place it appears.
-TEST_F(ClonerScript, QuotesEveryNameThatCannotStandBare)
-{
-    const TQdTableInfo& details = AddTable(tables_, "Order Details",
-                                           {{"Unit Price", ftInteger, 0, true, true}, {"user", ftString, 10}},
-                                           {{"user", "Order Headers", "Head Id"}});
+TEST_F(ClonerScript, QuotesEveryNameThatCannotStandBare) {
+    const TQdTableInfo& details =
+        AddTable(tables_, "Order Details", {{"Unit Price", ftInteger, 0, true, true}, {"user", ftString, 10}},
+                 {{"user", "Order Headers", "Head Id"}});
     EXPECT_EQ(Script(dtPostgreSql, details),
               "CREATE TABLE \"Order Details\" (\"Unit Price\" bigint NOT NULL,\"user\" character varying(10)  );" +
-                  kCrLf + " ALTER TABLE ONLY \"Order Details\" ADD CONSTRAINT \"Order Details_Unit Price\" PRIMARY KEY " +
+                  kCrLf +
+                  " ALTER TABLE ONLY \"Order Details\" ADD CONSTRAINT \"Order Details_Unit Price\" PRIMARY KEY " +
                   "(\"Unit Price\");" + kCrLf + kCrLf + " ALTER TABLE \"Order Details\" ADD FOREIGN KEY (\"user\")  " +
                   "REFERENCES \"Order Headers\"(\"Head Id\");");
     EXPECT_EQ(Script(dtMySql, details),
@@ -176,8 +166,7 @@ TEST_F(ClonerScript, QuotesEveryNameThatCannotStandBare)
               "(`user`)  REFERENCES `Order Headers`(`Head Id`) );");
 }
 
-TEST_F(ClonerScript, QuotesMixedCaseNamesWhereBareNamesChangeCase)
-{
+TEST_F(ClonerScript, QuotesMixedCaseNamesWhereBareNamesChangeCase) {
     const TQdTableInfo& customers =
         AddTable(tables_, "Customers", {{"CustomerId", ftInteger, 0, true, true}, {"RegionId", ftInteger}},
                  {{"RegionId", "Regions", "RegionId"}});
@@ -188,22 +177,21 @@ TEST_F(ClonerScript, QuotesMixedCaseNamesWhereBareNamesChangeCase)
                   "REFERENCES \"Regions\"(\"RegionId\");");
 
     // Names in capitals stand bare on Firebird, as they are read back.
-    const TQdTableInfo& upper = AddTable(tables_, "ORDERS", {{"ID", ftInteger, 0, true, true}, {"CUSTOMER_ID", ftInteger}},
-                                         {{"CUSTOMER_ID", "CUSTOMERS", "ID"}});
+    const TQdTableInfo& upper =
+        AddTable(tables_, "ORDERS", {{"ID", ftInteger, 0, true, true}, {"CUSTOMER_ID", ftInteger}},
+                 {{"CUSTOMER_ID", "CUSTOMERS", "ID"}});
     EXPECT_EQ(Script(dtFirebirdd, upper),
               "CREATE TABLE \"ORDERS\" (ID int NOT NULL,CUSTOMER_ID int , CONSTRAINT ORDERS_PK  PRIMARY KEY (ID  ), "
               "CONSTRAINT \"fk_ORDERS_CUSTOMERS\" FOREIGN KEY (\"CUSTOMER_ID\")  REFERENCES CUSTOMERS(\"ID\") )");
 }
 
-TEST_F(ClonerScript, WritesOneConstraintPerForeignKey)
-{
-    const TQdTableInfo& items = AddTable(tables_, "items",
-                                         {{"order_id", ftInteger}, {"line", ftInteger}, {"buyer", ftInteger},
-                                          {"seller", ftInteger}},
-                                         {{"order_id", "orders", "id", "items_order_fkey"},
-                                          {"line", "orders", "line", "items_order_fkey"},
-                                          {"buyer", "people", "id", "items_buyer_fkey"},
-                                          {"seller", "people", "id", "items_seller_fkey"}});
+TEST_F(ClonerScript, WritesOneConstraintPerForeignKey) {
+    const TQdTableInfo& items = AddTable(
+        tables_, "items", {{"order_id", ftInteger}, {"line", ftInteger}, {"buyer", ftInteger}, {"seller", ftInteger}},
+        {{"order_id", "orders", "id", "items_order_fkey"},
+         {"line", "orders", "line", "items_order_fkey"},
+         {"buyer", "people", "id", "items_buyer_fkey"},
+         {"seller", "people", "id", "items_seller_fkey"}});
     const std::string mySql = Script(dtMySql, items);
     EXPECT_NE(mySql.find(" CONSTRAINT `fk_items_orders` FOREIGN KEY (order_id,line)  REFERENCES orders(`id`,`line`) "),
               std::string::npos)
@@ -222,13 +210,12 @@ TEST_F(ClonerScript, WritesOneConstraintPerForeignKey)
               std::string::npos);
 }
 
-TEST_F(ClonerScript, NamesForeignKeysAfterTheirOwnTable)
-{
+TEST_F(ClonerScript, NamesForeignKeysAfterTheirOwnTable) {
     // Two tables that reference the same parent.
-    const TQdTableInfo& invoices = AddTable(tables_, "invoices", {{"customer_id", ftInteger}},
-                                            {{"customer_id", "customers", "id"}});
-    const TQdTableInfo& orders = AddTable(tables_, "orders", {{"customer_id", ftInteger}},
-                                          {{"customer_id", "customers", "id"}});
+    const TQdTableInfo& invoices =
+        AddTable(tables_, "invoices", {{"customer_id", ftInteger}}, {{"customer_id", "customers", "id"}});
+    const TQdTableInfo& orders =
+        AddTable(tables_, "orders", {{"customer_id", ftInteger}}, {{"customer_id", "customers", "id"}});
     EXPECT_NE(Script(dtOracle, invoices).find("CONSTRAINT \"fk_invoices_customers\" "), std::string::npos);
     EXPECT_NE(Script(dtOracle, orders).find("CONSTRAINT \"fk_orders_customers\" "), std::string::npos);
 
@@ -242,8 +229,7 @@ TEST_F(ClonerScript, NamesForeignKeysAfterTheirOwnTable)
 
 // Tables that reference each other: the key to a table created later in the run leaves
 // the CREATE TABLE and comes back as a statement of its own, named as it would have been.
-TEST_F(ClonerScript, LeavesKeysToTablesCreatedLaterForAStatementOfTheirOwn)
-{
+TEST_F(ClonerScript, LeavesKeysToTablesCreatedLaterForAStatementOfTheirOwn) {
     const TQdTableInfo& people = AddTable(tables_, "people", {{"id", ftInteger, 0, true, true}, {"team_id", ftInteger}},
                                           {{"team_id", "teams", "id"}, {"id", "people", "id"}});
     const TQdCreatedLater teamsLater = [](const std::string& name) { return name == "teams"; };
@@ -275,8 +261,7 @@ TEST_F(ClonerScript, LeavesKeysToTablesCreatedLaterForAStatementOfTheirOwn)
     EXPECT_TRUE(cloner_.LaterForeignKeys(people, teamsLater).empty());
 }
 
-TEST(FitConstraintName, CutsLongNamesToTheKindsLimitAndKeepsThemApart)
-{
+TEST(FitConstraintName, CutsLongNamesToTheKindsLimitAndKeepsThemApart) {
     const std::string suppliers = "fk_PURCHASE_ORDER_LINE_ITEMS_SUPPLIERS";
     const std::string customers = "fk_PURCHASE_ORDER_LINE_ITEMS_CUSTOMERS";
     const std::string fitted = FitConstraintName(dtFirebirdd, suppliers);
@@ -293,28 +278,31 @@ TEST(FitConstraintName, CutsLongNamesToTheKindsLimitAndKeepsThemApart)
     EXPECT_EQ(cut.substr(0, cut.size() - 9), "fk_" + std::string(18, 'a'));
 }
 
-TEST(NameInSql, WritesBareOnlyWhatTheDestinationReadsBackUnchanged)
-{
+TEST(NameInSql, WritesBareOnlyWhatTheDestinationReadsBackUnchanged) {
     struct Case {
         TQdDatabaseType kind;
         std::string name;
         std::string written;
     };
     const std::vector<Case> cases = {
-        {dtPostgreSql, "orders", "orders"},          {dtPostgreSql, "Orders", "\"Orders\""},
-        {dtPostgreSql, "order", "\"order\""},        {dtPostgreSql, "2nd", "\"2nd\""},
-        {dtPostgreSql, "a\"b", "\"a\"\"b\""},        {dtFirebirdd, "ORDERS", "ORDERS"},
-        {dtFirebirdd, "orders", "\"orders\""},       {dtOracle, "Orders", "\"Orders\""},
-        {dtMsSql, "Orders", "Orders"},               {dtMsSql, "Order Details", "[Order Details]"},
-        {dtMySql, "Orders", "Orders"},               {dtMySql, "key", "`key`"},
+        {dtPostgreSql, "orders", "orders"},
+        {dtPostgreSql, "Orders", "\"Orders\""},
+        {dtPostgreSql, "order", "\"order\""},
+        {dtPostgreSql, "2nd", "\"2nd\""},
+        {dtPostgreSql, "a\"b", "\"a\"\"b\""},
+        {dtFirebirdd, "ORDERS", "ORDERS"},
+        {dtFirebirdd, "orders", "\"orders\""},
+        {dtOracle, "Orders", "\"Orders\""},
+        {dtMsSql, "Orders", "Orders"},
+        {dtMsSql, "Order Details", "[Order Details]"},
+        {dtMySql, "Orders", "Orders"},
+        {dtMySql, "key", "`key`"},
         {dtSQLite, "caf\xC3\xA9", "[caf\xC3\xA9]"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NameInSql(c.kind, c.name), c.written) << c.kind << " " << c.name;
+    for (const Case& c : cases) EXPECT_EQ(NameInSql(c.kind, c.name), c.written) << c.kind << " " << c.name;
 }
 
-TEST_F(ClonerScript, KeepsTheSourceTypesWhenNotTranslating)
-{
+TEST_F(ClonerScript, KeepsTheSourceTypesWhenNotTranslating) {
     const TQdTableInfo& t = AddTable(tables_, "t",
                                      {{"code", ftString, 10, true, false, 0, 0, "varchar2"},
                                       {"price", ftFMTBcd, 0, false, false, 12, 3, "number"},
@@ -323,13 +311,12 @@ TEST_F(ClonerScript, KeepsTheSourceTypesWhenNotTranslating)
               "CREATE TABLE \"t\" (\"code\" varchar2(10 char) NOT NULL,\"price\" number(12,3),\"notes\" clob )");
 }
 
-TEST_F(ClonerScript, WrapsTheTableNameByItsOwnRule)
-{
+TEST_F(ClonerScript, WrapsTheTableNameByItsOwnRule) {
     struct Case {
         TQdDatabaseType kind;
         std::string wrapped;
     };
-    const std::vector<Case> cases = {{dtMsSql, "[a]]b]"}, {dtOracle, "\"a]b\""},  {dtMySql, "`a]b`"},
+    const std::vector<Case> cases = {{dtMsSql, "[a]]b]"},   {dtOracle, "\"a]b\""},    {dtMySql, "`a]b`"},
                                      {dtSQLite, "\"a]b\""}, {dtFirebirdd, "\"a]b\""}, {dtPostgreSql, "\"a]b\""},
                                      {dtWebService, ""}};
     for (const Case& c : cases) {
@@ -340,8 +327,7 @@ TEST_F(ClonerScript, WrapsTheTableNameByItsOwnRule)
     EXPECT_EQ(cloner_.WrapIdentifier("plain_name"), "plain_name");
 }
 
-TEST_F(ClonerScript, RefusesToCreateTablesOnAWebService)
-{
+TEST_F(ClonerScript, RefusesToCreateTablesOnAWebService) {
     const TQdTableInfo& t = AddTable(tables_, "t", {{"id", ftInteger}});
     info_.SetDbType(dtWebService);
     EXPECT_NO_THROW(cloner_.GenerateScript(t, true, true));

@@ -16,13 +16,11 @@ namespace {
 
 using clonertest::ServerCase;
 
-std::string FirstValue(TQdDbConnectionInfo& info, const std::string& sql)
-{
+std::string FirstValue(TQdDbConnectionInfo& info, const std::string& sql) {
     TQdQuery query(info);
     query.Open(sql);
     std::string value = query.Fields(0).AsString();
-    while (!value.empty() && value.back() == ' ')
-        value.pop_back();
+    while (!value.empty() && value.back() == ' ') value.pop_back();
     return value;
 }
 
@@ -35,8 +33,7 @@ class CreateDatabaseOnServer : public ::testing::TestWithParam<ServerCase> {};
 
 // The new name differs from an existing one only where "_" stands ("m_de..." beside
 // "made..."): a LIKE pattern would find the existing database and create nothing.
-TEST_P(CreateDatabaseOnServer, CreatesAMissingDatabaseAndMovesTheDescriptionOntoIt)
-{
+TEST_P(CreateDatabaseOnServer, CreatesAMissingDatabaseAndMovesTheDescriptionOntoIt) {
     const ServerCase& c = GetParam();
     const std::string existing = clonertest::NewDatabase(c.kind, "made");
     std::string created = existing;
@@ -49,7 +46,8 @@ TEST_P(CreateDatabaseOnServer, CreatesAMissingDatabaseAndMovesTheDescriptionOnto
     EXPECT_TRUE(DatabaseExists(*info, created));
     if (c.kind == dtMySql) {
         EXPECT_EQ(FirstValue(*info, "SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA WHERE "
-                                    "SCHEMA_NAME = '" + created + "'"),
+                                    "SCHEMA_NAME = '" +
+                                        created + "'"),
                   "utf8mb4");
     }
     if (c.engine == deZeos) {
@@ -68,20 +66,17 @@ INSTANTIATE_TEST_SUITE_P(Servers, CreateDatabaseOnServer, ::testing::ValuesIn(kD
 class CreateFirebirdDatabase : public ::testing::TestWithParam<TQdDatabaseEngineType> {
 protected:
     // A path the server may create a file at: beside a database it made.
-    static std::string NewPath()
-    {
+    static std::string NewPath() {
         const std::filesystem::path beside = testsupport::NewFirebirdDatabase("beside");
         return (beside.parent_path() / ("created_" + beside.filename().string())).string();
     }
 
-    std::unique_ptr<TQdDbConnectionInfo> Describe(const std::string& path) const
-    {
+    std::unique_ptr<TQdDbConnectionInfo> Describe(const std::string& path) const {
         return testsupport::DescribeServer(dtFirebirdd, testsupport::Firebird(), path, GetParam());
     }
 };
 
-TEST_P(CreateFirebirdDatabase, CreatesTheFileInUtf8AndKeepsNoCreateLine)
-{
+TEST_P(CreateFirebirdDatabase, CreatesTheFileInUtf8AndKeepsNoCreateLine) {
     const std::string path = NewPath();
     const auto info = Describe(path);
     EXPECT_FALSE(DatabaseExists(*info, path));
@@ -101,8 +96,7 @@ TEST_P(CreateFirebirdDatabase, CreatesTheFileInUtf8AndKeepsNoCreateLine)
     EXPECT_NO_THROW(TQdDatabaseCloner(*info, path).CreateDatabase());
 }
 
-TEST_P(CreateFirebirdDatabase, TellsAMissingFileFromAFailedLogin)
-{
+TEST_P(CreateFirebirdDatabase, TellsAMissingFileFromAFailedLogin) {
     const std::string path = NewPath();
     const auto info = Describe(path);
     TQdDatabaseCloner(*info, path).CreateDatabase();

@@ -8,24 +8,20 @@ namespace clonertest {
 
 namespace {
 
-std::string Repeated(const std::string& piece, int times)
-{
+std::string Repeated(const std::string& piece, int times) {
     std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
+    for (int i = 0; i < times; ++i) text += piece;
     return text;
 }
 
-std::string OrderedSelect(const TQdDbConnectionInfo& info, const std::string& table)
-{
+std::string OrderedSelect(const TQdDbConnectionInfo& info, const std::string& table) {
     const TQdDatabaseType kind = info.DbType();
     return "SELECT * FROM " + QuoteIdentifier(kind, table) + " ORDER BY " + QuoteIdentifier(kind, "Id");
 }
 
 }  // namespace
 
-EveryTypeSource::EveryTypeSource() : info_(db_.Describe()), tables_(nullptr, info_.get())
-{
+EveryTypeSource::EveryTypeSource() : info_(db_.Describe()), tables_(nullptr, info_.get()) {
     // Text of more than one byte per character, longer than the lengths that used to
     // be cut to; numbers beyond decimal(12,2) and 32 bits; a fraction of a second.
     const std::string blob = "X'" + Repeated("00FF7F80", 75) + "'";
@@ -42,8 +38,7 @@ EveryTypeSource::EveryTypeSource() : info_(db_.Describe()), tables_(nullptr, inf
     table_ = &tables_.AddTable(info_->Schema(), kEveryType, false);
 }
 
-void CopyRows(TQdDbConnectionInfo& source, TQdDbConnectionInfo& destination, const std::string& table)
-{
+void CopyRows(TQdDbConnectionInfo& source, TQdDbConnectionInfo& destination, const std::string& table) {
     TQdQuery rows(source);
     rows.Open(OrderedSelect(source, table));
     TQdQuery target(destination);
@@ -57,8 +52,7 @@ void CopyRows(TQdDbConnectionInfo& source, TQdDbConnectionInfo& destination, con
 }
 
 std::vector<std::string> DifferingValues(TQdDbConnectionInfo& source, TQdDbConnectionInfo& destination,
-                                         const std::string& table)
-{
+                                         const std::string& table) {
     std::vector<std::string> differences;
     TQdQuery expected(source);
     expected.Open(OrderedSelect(source, table));
@@ -81,8 +75,7 @@ std::vector<std::string> DifferingValues(TQdDbConnectionInfo& source, TQdDbConne
     return differences;
 }
 
-TFieldType ProbedType(TQdDbConnectionInfo& info, const std::string& table, const std::string& column)
-{
+TFieldType ProbedType(TQdDbConnectionInfo& info, const std::string& table, const std::string& column) {
     TQdQuery probe(info);
     probe.Open(GetLimitedFieldSelect(info.DbType(), info.Schema(), table, column, 1));
     return probe.Fields(0).DataType();

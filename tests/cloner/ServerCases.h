@@ -22,24 +22,21 @@ inline const ServerCase kServerCases[] = {
 };
 inline void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
 
-inline const testsupport::ServerSettings& ServerOf(TQdDatabaseType kind)
-{
+inline const testsupport::ServerSettings& ServerOf(TQdDatabaseType kind) {
     return kind == dtPostgreSql ? testsupport::PostgreSql()
            : kind == dtMySql    ? testsupport::MariaDb()
                                 : testsupport::Firebird();
 }
 
 // A new empty database of the case's kind (a file path for Firebird).
-inline std::string NewDatabase(TQdDatabaseType kind, const std::string& prefix)
-{
+inline std::string NewDatabase(TQdDatabaseType kind, const std::string& prefix) {
     return kind == dtPostgreSql ? testsupport::NewPostgreSqlDatabase(prefix)
            : kind == dtMySql    ? testsupport::NewMariaDbDatabase(prefix)
                                 : testsupport::NewFirebirdDatabase(prefix);
 }
 
 // A connected description of a new database of the case's kind.
-inline std::unique_ptr<TQdDbConnectionInfo> ConnectNewDatabase(const ServerCase& c, const std::string& prefix)
-{
+inline std::unique_ptr<TQdDbConnectionInfo> ConnectNewDatabase(const ServerCase& c, const std::string& prefix) {
     auto info = testsupport::DescribeServer(c.kind, ServerOf(c.kind), NewDatabase(c.kind, prefix), c.engine);
     info->Open();
     return info;

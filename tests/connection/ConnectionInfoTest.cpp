@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(ConnectionInfo, NewDescriptionHasTheDefaults)
-{
+TEST(ConnectionInfo, NewDescriptionHasTheDefaults) {
     const TQdDbConnectionInfo info(true);
     EXPECT_EQ(info.DbType(), dtMsSql);
     EXPECT_EQ(info.DbEngineType(), deSqlDB);
@@ -25,8 +24,7 @@ TEST(ConnectionInfo, NewDescriptionHasTheDefaults)
     EXPECT_EQ(info.ZeosConnection()->AutoCommit(), false);
 }
 
-TEST(ConnectionInfo, WithoutTheFlagItIsAPlainRecord)
-{
+TEST(ConnectionInfo, WithoutTheFlagItIsAPlainRecord) {
     TQdDbConnectionInfo info(false);
     EXPECT_EQ(info.SqlConnection(), nullptr);
     EXPECT_EQ(info.ZeosConnection(), nullptr);
@@ -46,8 +44,7 @@ TEST(ConnectionInfo, WithoutTheFlagItIsAPlainRecord)
     EXPECT_NO_THROW(info.Close());
 }
 
-TEST(ConnectionInfo, SettersKeepTheDriverObjectsInStep)
-{
+TEST(ConnectionInfo, SettersKeepTheDriverObjectsInStep) {
     TQdDbConnectionInfo info(true);
     info.SetDbType(dtPostgreSql);
     info.SetServer("db.example");
@@ -78,8 +75,7 @@ TEST(ConnectionInfo, SettersKeepTheDriverObjectsInStep)
     EXPECT_EQ(zeos.Protocol, "postgresql-9");
 }
 
-TEST(ConnectionInfo, ZeosDatabaseIsBracketedForMsSqlAndADescriptorForOracle)
-{
+TEST(ConnectionInfo, ZeosDatabaseIsBracketedForMsSqlAndADescriptorForOracle) {
     TQdDbConnectionInfo info(true);
     info.SetDbType(dtMsSql);
     info.SetDatabase("Sales]2024");
@@ -104,8 +100,7 @@ TEST(ConnectionInfo, ZeosDatabaseIsBracketedForMsSqlAndADescriptorForOracle)
     EXPECT_EQ(info.SqlConnection()->ConnectorType, "MSSQLServer");
 }
 
-TEST(ConnectionInfo, IdentifierNamesTheConnection)
-{
+TEST(ConnectionInfo, IdentifierNamesTheConnection) {
     struct Case {
         TQdDatabaseType kind;
         const char* server;
@@ -117,7 +112,7 @@ TEST(ConnectionInfo, IdentifierNamesTheConnection)
         {dtSQLite, "", "C:\\backup\\my-shop.db", "IDmyshopdb3"},  // same name in another folder
         {dtSQLite, "", "D:shop.db", "IDshopdb3"},
         {dtPostgreSql, "db.example", "sales", "IDdbexamplesales5"},
-        {dtMySql, "10.0.0.1", "shop", "IDN0001shop2"},  // a leading digit is replaced by "N"
+        {dtMySql, "10.0.0.1", "shop", "IDN0001shop2"},       // a leading digit is replaced by "N"
         {dtFirebirdd, "", "/var/fb/x.fdb", "IDvarfbxfdb4"},  // the whole path outside SQLite
     };
     for (const Case& c : cases) {
@@ -129,8 +124,7 @@ TEST(ConnectionInfo, IdentifierNamesTheConnection)
     }
 }
 
-TEST(ConnectionInfo, DefaultSchemaByKindKeepsASchemaAlreadySet)
-{
+TEST(ConnectionInfo, DefaultSchemaByKindKeepsASchemaAlreadySet) {
     struct Case {
         TQdDatabaseType kind;
         const char* schema;
@@ -159,8 +153,7 @@ TEST(ConnectionInfo, DefaultSchemaByKindKeepsASchemaAlreadySet)
 
 // A default schema is derived from the kind and the database, so it goes with them; a
 // schema the caller chose stays whatever changes.
-TEST(ConnectionInfo, ADefaultSchemaGoesWhenTheKindOrDatabaseChangesAChosenOneStays)
-{
+TEST(ConnectionInfo, ADefaultSchemaGoesWhenTheKindOrDatabaseChangesAChosenOneStays) {
     TQdDbConnectionInfo info(false);
     info.SetDbType(dtMySql);
     info.SetDatabase("first");
@@ -188,8 +181,7 @@ TEST(ConnectionInfo, ADefaultSchemaGoesWhenTheKindOrDatabaseChangesAChosenOneSta
     EXPECT_EQ(info.Schema(), "sales");
 }
 
-TEST(ConnectionInfo, ConnectedOfTheWebServiceKindNeedsNoConnectionButTheFlag)
-{
+TEST(ConnectionInfo, ConnectedOfTheWebServiceKindNeedsNoConnectionButTheFlag) {
     TQdDbConnectionInfo withDrivers(true);
     withDrivers.SetDbType(dtWebService);
     EXPECT_TRUE(withDrivers.Connected());
@@ -204,8 +196,7 @@ TEST(ConnectionInfo, ConnectedOfTheWebServiceKindNeedsNoConnectionButTheFlag)
     EXPECT_FALSE(record.Connected());
 }
 
-TEST(ConnectionInfo, PropertiesAreTheChosenEnginesOwnList)
-{
+TEST(ConnectionInfo, PropertiesAreTheChosenEnginesOwnList) {
     TQdDbConnectionInfo info(true);
     info.SetProperties(TStringList{"a=1", "b=2"});
     ASSERT_EQ(info.Properties(), &info.SqlConnection()->Params);
@@ -226,8 +217,7 @@ TEST(ConnectionInfo, PropertiesAreTheChosenEnginesOwnList)
     EXPECT_EQ(info.ZeosConnection()->Properties, (TStringList{"c=3"}));
 }
 
-TEST(ConnectionInfo, LibraryLocationIsUsedOnlyWhenTheFileExists)
-{
+TEST(ConnectionInfo, LibraryLocationIsUsedOnlyWhenTheFileExists) {
     // The test program stands for a library file the user picked.
     const std::string picked = sys::ExecutablePath();
     TQdDbConnectionInfo info(true);
@@ -267,8 +257,7 @@ TEST(ConnectionInfo, ARelativeLibraryLocationIsHandedOnAsTheFileThatWasChecked) 
     EXPECT_EQ(info.ZeosConnection()->LibraryLocation, loader.LibraryName);
 }
 
-TEST(ConnectionInfo, SavedLineTextCarriesTheSavedFieldsEncodedOnlyWhenOneHoldsASemicolon)
-{
+TEST(ConnectionInfo, SavedLineTextCarriesTheSavedFieldsEncodedOnlyWhenOneHoldsASemicolon) {
     TQdDbConnectionInfo info(false);
     info.SetDbType(dtPostgreSql);
     info.SetServer("h");
@@ -287,8 +276,7 @@ TEST(ConnectionInfo, SavedLineTextCarriesTheSavedFieldsEncodedOnlyWhenOneHoldsAS
 
 class Assign : public ::testing::Test {
 protected:
-    Assign()
-    {
+    Assign() {
         source.SetDbType(dtMsSql);
         source.SetServer("sql.example");
         source.SetDatabase("Sales");
@@ -306,8 +294,7 @@ protected:
     TQdDbConnectionInfo source{true};
 };
 
-TEST_F(Assign, CopiesTheConnectionFieldsButNotLibraryLocationOrWebServiceDbType)
-{
+TEST_F(Assign, CopiesTheConnectionFieldsButNotLibraryLocationOrWebServiceDbType) {
     TQdDbConnectionInfo target(false);
     target.SetLibraryLocation("/own/lib.so");
     target.SetWebServiceDbType("own");
@@ -321,8 +308,7 @@ TEST_F(Assign, CopiesTheConnectionFieldsButNotLibraryLocationOrWebServiceDbType)
     EXPECT_EQ(target.WebServiceDbType(), "own");
 }
 
-TEST_F(Assign, GivesNewDriverObjectsConfiguredFromTheSource)
-{
+TEST_F(Assign, GivesNewDriverObjectsConfiguredFromTheSource) {
     TQdDbConnectionInfo target(false);
     target.Assign(source);
     ASSERT_TRUE(target.HasConnections());
@@ -350,8 +336,7 @@ TEST_F(Assign, GivesNewDriverObjectsConfiguredFromTheSource)
     EXPECT_TRUE(zeos.AutoCommit());  // unlike the connection CreateConnections makes
 }
 
-TEST_F(Assign, AssignedDriversOnARecordGetPortChangesOnlyAtOpen)
-{
+TEST_F(Assign, AssignedDriversOnARecordGetPortChangesOnlyAtOpen) {
     TQdDbConnectionInfo target(false);
     target.Assign(source);
     target.SetPort(2000);
@@ -363,8 +348,7 @@ TEST_F(Assign, AssignedDriversOnARecordGetPortChangesOnlyAtOpen)
     EXPECT_EQ(target.SqlConnection()->Params, (TStringList{"Port=1433"}));
 }
 
-TEST_F(Assign, ReplacesTheTargetsOwnObjectsAndKeepsThemWhereTheSourceHasNone)
-{
+TEST_F(Assign, ReplacesTheTargetsOwnObjectsAndKeepsThemWhereTheSourceHasNone) {
     TQdDbConnectionInfo target(true);
     const std::weak_ptr<TSQLConnector> oldConnector = target.SqlConnection();
     const std::weak_ptr<TZConnection> oldZeos = target.ZeosConnection();

@@ -17,8 +17,7 @@ namespace {
 
 class ConnectionOnSqlite : public SqliteFiles, public ::testing::WithParamInterface<TQdDatabaseEngineType> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SqliteFiles::SetUp();
         path_ = PathOf("shop.db");
         MakeItems(path_, 1);
@@ -29,8 +28,7 @@ protected:
     std::unique_ptr<TQdDbConnectionInfo> info_;
 };
 
-TEST_P(ConnectionOnSqlite, RollbackUndoesAndCommitKeepsTheWork)
-{
+TEST_P(ConnectionOnSqlite, RollbackUndoesAndCommitKeepsTheWork) {
     info_->Open();
     EXPECT_TRUE(info_->Connected());
     info_->ExecuteDirect("INSERT INTO items VALUES (2, 'undone')");
@@ -51,8 +49,7 @@ TEST_P(ConnectionOnSqlite, RollbackUndoesAndCommitKeepsTheWork)
     EXPECT_EQ(info_->Schema(), "shop.db");
 }
 
-TEST_P(ConnectionOnSqlite, MissingDatabaseFileRaisesTheClientsMessageAndLeavesTheDescriptionUsable)
-{
+TEST_P(ConnectionOnSqlite, MissingDatabaseFileRaisesTheClientsMessageAndLeavesTheDescriptionUsable) {
     info_->SetDatabase(PathOf("missing.db"));
     try {
         info_->Open();
@@ -66,8 +63,7 @@ TEST_P(ConnectionOnSqlite, MissingDatabaseFileRaisesTheClientsMessageAndLeavesTh
     EXPECT_TRUE(info_->Connected());
 }
 
-TEST_P(ConnectionOnSqlite, WrongClientLibraryRaisesTheLoadersMessageAndLeavesTheDescriptionUsable)
-{
+TEST_P(ConnectionOnSqlite, WrongClientLibraryRaisesTheLoadersMessageAndLeavesTheDescriptionUsable) {
     const std::string notALibrary = PathOf("notes.dll");
     std::ofstream(notALibrary) << "just text";
     info_->SetLibraryLocation(notALibrary);

@@ -16,8 +16,7 @@ namespace {
 
 class QueryOnSqlite : public SqliteFiles, public ::testing::WithParamInterface<TQdDatabaseEngineType> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SqliteFiles::SetUp();
         path_ = PathOf("shop.db");
         MakeItems(path_, 3);
@@ -28,8 +27,7 @@ protected:
     std::unique_ptr<TQdDbConnectionInfo> info_;
 };
 
-TEST_P(QueryOnSqlite, OpenConnectsFirstAndFetchesEveryRow)
-{
+TEST_P(QueryOnSqlite, OpenConnectsFirstAndFetchesEveryRow) {
     TQdQuery query(*info_);
     ASSERT_FALSE(info_->Connected());
     query.Open("SELECT id, name AS ItemName FROM items ORDER BY id");
@@ -43,8 +41,7 @@ TEST_P(QueryOnSqlite, OpenConnectsFirstAndFetchesEveryRow)
     EXPECT_EQ(query.Fields(1).FieldName(), "ItemName");
 
     std::string names;
-    for (; !query.Eof(); query.Next())
-        names += query.FieldByName("ITEMNAME").AsString() + ";";
+    for (; !query.Eof(); query.Next()) names += query.FieldByName("ITEMNAME").AsString() + ";";
     EXPECT_EQ(names, "item 1;item 2;item 3;");
 
     query.SetRecNo(2);
@@ -59,8 +56,7 @@ TEST_P(QueryOnSqlite, OpenConnectsFirstAndFetchesEveryRow)
     EXPECT_EQ(query.RecordCount(), 3);
 }
 
-TEST_P(QueryOnSqlite, PostedRowIsCommittedAtOnce)
-{
+TEST_P(QueryOnSqlite, PostedRowIsCommittedAtOnce) {
     info_->Open();
     TQdQuery query(*info_);
     query.Open("SELECT id, name FROM items");
@@ -73,8 +69,7 @@ TEST_P(QueryOnSqlite, PostedRowIsCommittedAtOnce)
     EXPECT_EQ(CommittedCount(path_, "id = 10 AND name = 'posted'"), 1);
 }
 
-TEST_P(QueryOnSqlite, ExecSqlCommitsButAFailingOneCommitsNothing)
-{
+TEST_P(QueryOnSqlite, ExecSqlCommitsButAFailingOneCommitsNothing) {
     info_->Open();
     info_->ExecuteDirect("INSERT INTO items VALUES (20, 'pending')");
     TQdQuery query(*info_);
@@ -95,8 +90,7 @@ TEST_P(QueryOnSqlite, ExecSqlCommitsButAFailingOneCommitsNothing)
     EXPECT_EQ(CommittedCount(path_, "name = 'renamed'"), 2);
 }
 
-TEST_P(QueryOnSqlite, FollowsDriverObjectsReplacedByAssign)
-{
+TEST_P(QueryOnSqlite, FollowsDriverObjectsReplacedByAssign) {
     const std::string otherPath = PathOf("other.db");
     MakeItems(otherPath, 5);
     TQdQuery query(*info_);
@@ -121,8 +115,7 @@ TEST_P(QueryOnSqlite, FollowsDriverObjectsReplacedByAssign)
     EXPECT_EQ(CommittedCount(path_), 3);
 }
 
-TEST_P(QueryOnSqlite, DescriptionMadeByAssignWorksButNeverReportsConnected)
-{
+TEST_P(QueryOnSqlite, DescriptionMadeByAssignWorksButNeverReportsConnected) {
     TQdDbConnectionInfo copy(false);
     copy.Assign(*info_);
     TQdQuery query(copy);
@@ -136,8 +129,7 @@ TEST_P(QueryOnSqlite, DescriptionMadeByAssignWorksButNeverReportsConnected)
     EXPECT_EQ(CommittedCount(path_), 2);
 }
 
-TEST_P(QueryOnSqlite, EngineIsChosenAtEveryOperation)
-{
+TEST_P(QueryOnSqlite, EngineIsChosenAtEveryOperation) {
     TQdQuery query(*info_);
     TStringList* first = query.SQL();
     TDataSet* firstDataset = query.GetDataset();
@@ -151,8 +143,7 @@ TEST_P(QueryOnSqlite, EngineIsChosenAtEveryOperation)
 
 // A statement reaches the server as written: a line break inside a string literal is
 // part of the value, whichever line ending it is.
-TEST_P(QueryOnSqlite, LineBreaksInsideLiteralsReachTheServerUnchanged)
-{
+TEST_P(QueryOnSqlite, LineBreaksInsideLiteralsReachTheServerUnchanged) {
     const std::string values[] = {"one\ntwo", "one\r\ntwo", "one\rtwo", "\n\nend\n"};
     for (const std::string& value : values) {
         TQdQuery query(*info_);
@@ -170,8 +161,7 @@ TEST_P(QueryOnSqlite, LineBreaksInsideLiteralsReachTheServerUnchanged)
 INSTANTIATE_TEST_SUITE_P(BothEngines, QueryOnSqlite, ::testing::Values(deSqlDB, deZeos),
                          [](const auto& info) { return std::string(info.param == deSqlDB ? "SqlDb" : "Zeos"); });
 
-TEST(QueryOnBuffer, IgnoresTheTextAndCountsItsRecordsAsAffected)
-{
+TEST(QueryOnBuffer, IgnoresTheTextAndCountsItsRecordsAsAffected) {
     TQdDbConnectionInfo info(true);
     info.SetDbEngineType(deBuffer);
     TQdQuery query(info);
@@ -198,8 +188,7 @@ TEST(QueryOnBuffer, IgnoresTheTextAndCountsItsRecordsAsAffected)
 }
 
 // The web-service kind has a dataset of its own (tests/webservice-query).
-TEST(QueryWithoutDataset, EngineNoneOpensNothing)
-{
+TEST(QueryWithoutDataset, EngineNoneOpensNothing) {
     struct Case {
         const char* what;
         TQdDatabaseType kind;

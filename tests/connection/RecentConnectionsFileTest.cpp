@@ -18,8 +18,7 @@ namespace {
 
 class RecentConnectionsFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = fs::temp_directory_path() / ("tabulon-recent-" + std::to_string(std::random_device{}()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
@@ -30,27 +29,23 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    static std::string Read(const std::string& path)
-    {
+    static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream content;
         content << in.rdbuf();
         return content.str();
     }
-    static void Write(const std::string& path, const std::string& content)
-    {
+    static void Write(const std::string& path, const std::string& content) {
         std::ofstream(path, std::ios::binary) << content;
     }
-    static std::string Line(const std::string& savedLine, uint16_t key = TQdCryptorSettings::kDefaultKey)
-    {
+    static std::string Line(const std::string& savedLine, uint16_t key = TQdCryptorSettings::kDefaultKey) {
         TQdCryptorSettings settings;
         settings.key = key;
         return TQdCryptorEngine::Encrypt(savedLine, settings);
     }
 
     static TQdDbConnectionInfo* Entry(TQdDatabaseType kind, const std::string& server, const std::string& database,
-                                      const std::string& user, const std::string& password, int port)
-    {
+                                      const std::string& user, const std::string& password, int port) {
         auto* info = new TQdDbConnectionInfo(false);
         info->SetDbType(kind);
         info->SetServer(server);
@@ -65,8 +60,7 @@ protected:
     std::string file_;
 };
 
-TEST_F(RecentConnectionsFile, SavesScrambledCrLfLinesAndLoadsThemBack)
-{
+TEST_F(RecentConnectionsFile, SavesScrambledCrLfLinesAndLoadsThemBack) {
     TQdDbConnectionInfos list;
     list.Add(Entry(dtPostgreSql, "db.example", "sales", "ann", "s3cret", 5433));
     TQdDbConnectionInfo* sqlite = Entry(dtSQLite, "", "C:\\data\\shop.db", "", "", 0);
@@ -76,7 +70,8 @@ TEST_F(RecentConnectionsFile, SavesScrambledCrLfLinesAndLoadsThemBack)
     list.SaveToFile(file_);
 
     const std::string content = Read(file_);
-    const std::string first = Line("aDbType=5;aServer=db.example;aDatabase=sales;aUsername=ann;aPassword=s3cret;aPort=5433;");
+    const std::string first =
+        Line("aDbType=5;aServer=db.example;aDatabase=sales;aUsername=ann;aPassword=s3cret;aPort=5433;");
     const std::string second = Line("aDbType=3;aServer=;aDatabase=C:\\data\\shop.db;aUsername=;aPassword=;aPort=0;");
     EXPECT_EQ(content, first + "\r\n" + second + "\r\n");
     EXPECT_EQ(content.find_first_not_of("0123456789ABCDEF\r\n"), std::string::npos);
@@ -99,8 +94,7 @@ TEST_F(RecentConnectionsFile, SavesScrambledCrLfLinesAndLoadsThemBack)
     EXPECT_EQ(lite.Schema(), "");
 }
 
-TEST_F(RecentConnectionsFile, EntriesAreMadeWithTheGivenCreateConnectionsFlag)
-{
+TEST_F(RecentConnectionsFile, EntriesAreMadeWithTheGivenCreateConnectionsFlag) {
     Write(file_, Line("aDbType=5;aServer=h;aDatabase=d;aUsername=u;aPassword=p;aPort=7;") + "\r\n");
     TQdDbConnectionInfos loaded;
     loaded.LoadFromFile(file_, true);
@@ -111,8 +105,7 @@ TEST_F(RecentConnectionsFile, EntriesAreMadeWithTheGivenCreateConnectionsFlag)
     EXPECT_EQ(loaded.Items(0).ZeosConnection()->Port, 7);
 }
 
-TEST_F(RecentConnectionsFile, UnreadableLinesAreSkippedAndTheOthersLoad)
-{
+TEST_F(RecentConnectionsFile, UnreadableLinesAreSkippedAndTheOthersLoad) {
     const std::string good1 = Line("aDbType=2;aServer=one;aDatabase=d;aUsername=u;aPassword=p;aPort=3306;");
     const std::string good2 = Line("aDbType=0;aServer=two;aDatabase=d;aUsername=u;aPassword=p;aPort=1433;");
     const std::string lines[] = {
@@ -125,8 +118,7 @@ TEST_F(RecentConnectionsFile, UnreadableLinesAreSkippedAndTheOthersLoad)
         "ZZ-not-hex-at-all",
     };
     std::string content = good1 + "\r\n";
-    for (const std::string& line : lines)
-        content += line + "\r\n";
+    for (const std::string& line : lines) content += line + "\r\n";
     content += good2 + "\r\n";
     Write(file_, content);
 
@@ -137,8 +129,7 @@ TEST_F(RecentConnectionsFile, UnreadableLinesAreSkippedAndTheOthersLoad)
     EXPECT_EQ(loaded.Items(1).Server(), "two");
 }
 
-TEST_F(RecentConnectionsFile, ReadsLinesEndedByCrLfLfOrCr)
-{
+TEST_F(RecentConnectionsFile, ReadsLinesEndedByCrLfLfOrCr) {
     const std::string a = Line("aDbType=5;aServer=a;aDatabase=;aUsername=;aPassword=;aPort=1;");
     const std::string b = Line("aDbType=5;aServer=b;aDatabase=;aUsername=;aPassword=;aPort=2;");
     for (const std::string ending : {"\r\n", "\n", "\r"}) {
@@ -150,8 +141,7 @@ TEST_F(RecentConnectionsFile, ReadsLinesEndedByCrLfLfOrCr)
     }
 }
 
-TEST_F(RecentConnectionsFile, KindKeysAreFoundRegardlessOfCaseAndKindIsKeptAsRead)
-{
+TEST_F(RecentConnectionsFile, KindKeysAreFoundRegardlessOfCaseAndKindIsKeptAsRead) {
     Write(file_, Line("ADBTYPE=42;aserver=s;aPort=-5;aPassword=x=y;") + "\r\n");
     TQdDbConnectionInfos loaded;
     loaded.LoadFromFile(file_, false);
@@ -163,8 +153,7 @@ TEST_F(RecentConnectionsFile, KindKeysAreFoundRegardlessOfCaseAndKindIsKeptAsRea
     EXPECT_EQ(loaded.Items(0).Database(), "");
 }
 
-TEST_F(RecentConnectionsFile, LongLineReadsBackWhole)
-{
+TEST_F(RecentConnectionsFile, LongLineReadsBackWhole) {
     TQdDbConnectionInfos list;
     list.Add(Entry(dtMySql, "srv", "", "usr", "pwd", 3306));
     list.Items(0).SetDatabase(std::string(200 - list.Items(0).GetConnectionString().size(), 'd'));
@@ -181,16 +170,15 @@ TEST_F(RecentConnectionsFile, LongLineReadsBackWhole)
 // A value holding ";" once cut its item short, and what followed could pass for another
 // key (a database "x;aPort=1" set the port). Such a line is now marked and encoded;
 // every other line is written as before, so earlier versions read it as they did.
-TEST_F(RecentConnectionsFile, EveryValueSurvivesASaveAndALoad)
-{
+TEST_F(RecentConnectionsFile, EveryValueSurvivesASaveAndALoad) {
     struct Case {
         const char* value;
         bool encoded;
     };
     const Case cases[] = {
-        {"ab;cd", true},        {";", true},           {"x;aPort=1", true},  {"a;b=c%3B", true},
-        {"trailing;", true},    {"aEncoded=1", false}, {"x=y", false},       {"=", false},
-        {"100%", false},        {"%3B", false},        {"line\r\nbreak", false}, {"", false},
+        {"ab;cd", true},     {";", true},           {"x;aPort=1", true},      {"a;b=c%3B", true},
+        {"trailing;", true}, {"aEncoded=1", false}, {"x=y", false},           {"=", false},
+        {"100%", false},     {"%3B", false},        {"line\r\nbreak", false}, {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -219,8 +207,7 @@ TEST_F(RecentConnectionsFile, EveryValueSurvivesASaveAndALoad)
     }
 }
 
-TEST_F(RecentConnectionsFile, LinesOfEarlierVersionsReadAsTheyDid)
-{
+TEST_F(RecentConnectionsFile, LinesOfEarlierVersionsReadAsTheyDid) {
     struct Case {
         const char* what;
         const char* line;
@@ -249,8 +236,7 @@ TEST_F(RecentConnectionsFile, LinesOfEarlierVersionsReadAsTheyDid)
     }
 }
 
-TEST_F(RecentConnectionsFile, AnEncodedLineThatIsDamagedIsSkipped)
-{
+TEST_F(RecentConnectionsFile, AnEncodedLineThatIsDamagedIsSkipped) {
     const std::string good = "aEncoded=1;aDbType=5;aServer=h;aDatabase=d%3bx;aUsername=u;aPassword=p;aPort=7;";
     Write(file_, Line("aEncoded=1;aDbType=5;aServer=%G1;aDatabase=d;aUsername=u;aPassword=p;aPort=7;") + "\r\n" +
                      Line("aEncoded=1;aDbType=5;aServer=h;aDatabase=d;aUsername=u;aPassword=p%3;aPort=7;") + "\r\n" +
@@ -261,8 +247,7 @@ TEST_F(RecentConnectionsFile, AnEncodedLineThatIsDamagedIsSkipped)
     EXPECT_EQ(loaded.Items(0).Database(), "d;x");  // either case of hexadecimal digit
 }
 
-TEST_F(RecentConnectionsFile, MissingFileKeepsTheEntriesAndAnEmptyListWritesAnEmptyFile)
-{
+TEST_F(RecentConnectionsFile, MissingFileKeepsTheEntriesAndAnEmptyListWritesAnEmptyFile) {
     TQdDbConnectionInfos list;
     list.Add(Entry(dtOracle, "h", "orcl", "scott", "tiger", 1521));
     list.LoadFromFile((dir_ / "absent.dtc").string(), false);
@@ -276,8 +261,7 @@ TEST_F(RecentConnectionsFile, MissingFileKeepsTheEntriesAndAnEmptyListWritesAnEm
     EXPECT_EQ(list.Count(), 0);
 }
 
-TEST_F(RecentConnectionsFile, OtherScramblerSettingsReadOnlyTheirOwnFiles)
-{
+TEST_F(RecentConnectionsFile, OtherScramblerSettingsReadOnlyTheirOwnFiles) {
     TQdDbConnectionInfos list;
     list.CryptorSettings.key = 0x0101;
     list.CryptorSettings.multiplier = 7;
@@ -292,8 +276,7 @@ TEST_F(RecentConnectionsFile, OtherScramblerSettingsReadOnlyTheirOwnFiles)
     EXPECT_EQ(list.Items(0).Server(), "h");
 }
 
-TEST_F(RecentConnectionsFile, ExistsComparesSavedFieldsIgnoringLetterCase)
-{
+TEST_F(RecentConnectionsFile, ExistsComparesSavedFieldsIgnoringLetterCase) {
     TQdDbConnectionInfos list;
     list.Add(Entry(dtPostgreSql, "Host", "Sales", "Ann", "PassWord", 5432));
 
@@ -324,8 +307,7 @@ TEST_F(RecentConnectionsFile, ExistsComparesSavedFieldsIgnoringLetterCase)
     }
 }
 
-TEST_F(RecentConnectionsFile, FileIsOwnerOnlyAndReplacesAPlantedLinkInsteadOfFollowingIt)
-{
+TEST_F(RecentConnectionsFile, FileIsOwnerOnlyAndReplacesAPlantedLinkInsteadOfFollowingIt) {
     const std::string victim = (dir_ / "victim.txt").string();
     Write(victim, "precious");
     std::error_code refused;
@@ -349,8 +331,7 @@ TEST_F(RecentConnectionsFile, FileIsOwnerOnlyAndReplacesAPlantedLinkInsteadOfFol
     EXPECT_EQ(loaded.Items(0).Password(), "secret");
 }
 
-TEST_F(RecentConnectionsFile, FailedSaveRaisesAndLeavesTheOldFileAndNoSibling)
-{
+TEST_F(RecentConnectionsFile, FailedSaveRaisesAndLeavesTheOldFileAndNoSibling) {
     // A directory at the path: the new file cannot be renamed over it.
     fs::create_directories(file_);
     Write((fs::path(file_) / "inside").string(), "old");
@@ -359,13 +340,11 @@ TEST_F(RecentConnectionsFile, FailedSaveRaisesAndLeavesTheOldFileAndNoSibling)
     EXPECT_THROW(list.SaveToFile(file_), std::runtime_error);
     EXPECT_EQ(Read((fs::path(file_) / "inside").string()), "old");
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_))
-        ++entries;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++entries;
     EXPECT_EQ(entries, 1);
 }
 
-TEST_F(RecentConnectionsFile, ListOwnershipFollowsItsFlag)
-{
+TEST_F(RecentConnectionsFile, ListOwnershipFollowsItsFlag) {
     TQdDbConnectionInfo kept(false);
     {
         TQdDbConnectionInfos borrowing(false);
@@ -379,8 +358,7 @@ TEST_F(RecentConnectionsFile, ListOwnershipFollowsItsFlag)
     EXPECT_EQ(kept.Server(), "still alive");
 }
 
-TEST(RecentConnectionsFileName, IsTheExecutablesNameWithTheExtensionDtc)
-{
+TEST(RecentConnectionsFileName, IsTheExecutablesNameWithTheExtensionDtc) {
     struct Case {
         const char* path;
         const char* name;

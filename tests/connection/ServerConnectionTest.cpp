@@ -10,8 +10,8 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -39,39 +39,35 @@ const Target kTargets[] = {
     {"SqliteSqlDb", dtSQLite, deSqlDB},         {"SqliteZeos", dtSQLite, deZeos},
 };
 
-const testsupport::ServerSettings& ServerOf(TQdDatabaseType kind)
-{
+const testsupport::ServerSettings& ServerOf(TQdDatabaseType kind) {
     switch (kind) {
-    case dtPostgreSql: return testsupport::PostgreSql();
-    case dtMySql: return testsupport::MariaDb();
-    default: return testsupport::Firebird();
+        case dtPostgreSql: return testsupport::PostgreSql();
+        case dtMySql: return testsupport::MariaDb();
+        default: return testsupport::Firebird();
     }
 }
 
-std::filesystem::path& SqliteFolder()
-{
+std::filesystem::path& SqliteFolder() {
     static std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                           ("tabulon-connection-servers-" + std::to_string(std::random_device{}()));
     return folder;
 }
 
 // One database per server kind for the whole run; tests use tables of their own.
-const std::string& DatabaseOf(TQdDatabaseType kind)
-{
+const std::string& DatabaseOf(TQdDatabaseType kind) {
     static std::map<TQdDatabaseType, std::string> databases;
     auto found = databases.find(kind);
-    if (found != databases.end())
-        return found->second;
+    if (found != databases.end()) return found->second;
     std::string database;
     switch (kind) {
-    case dtPostgreSql: database = testsupport::NewPostgreSqlDatabase("conn"); break;
-    case dtMySql: database = testsupport::NewMariaDbDatabase("conn"); break;
-    case dtFirebirdd: database = testsupport::NewFirebirdDatabase("conn"); break;
-    default:
-        std::filesystem::create_directories(SqliteFolder());
-        database = (SqliteFolder() / "conn.db").string();
-        std::ofstream(database, std::ios::binary).close();
-        break;
+        case dtPostgreSql: database = testsupport::NewPostgreSqlDatabase("conn"); break;
+        case dtMySql: database = testsupport::NewMariaDbDatabase("conn"); break;
+        case dtFirebirdd: database = testsupport::NewFirebirdDatabase("conn"); break;
+        default:
+            std::filesystem::create_directories(SqliteFolder());
+            database = (SqliteFolder() / "conn.db").string();
+            std::ofstream(database, std::ios::binary).close();
+            break;
     }
     return databases.emplace(kind, database).first->second;
 }
@@ -83,8 +79,7 @@ protected:
     TQdDatabaseType Kind() const { return GetParam().kind; }
     bool IsSqlite() const { return Kind() == dtSQLite; }
 
-    std::unique_ptr<TQdDbConnectionInfo> Describe() const
-    {
+    std::unique_ptr<TQdDbConnectionInfo> Describe() const {
         auto info = std::make_unique<TQdDbConnectionInfo>(true);
         info->SetDbType(Kind());
         info->SetDbEngineType(GetParam().engine);
@@ -100,55 +95,48 @@ protected:
     }
 
     // A table name no other test of this run uses.
-    std::string NewTable() const
-    {
+    std::string NewTable() const {
         static int counter = 0;
         return std::string("t") + std::to_string(++counter) + "_" + GetParam().name;
     }
 
-    void Execute(const std::string& sql) const
-    {
+    void Execute(const std::string& sql) const {
         auto info = Describe();
         info->Open();
         info->ExecuteDirect(sql);
         info->Commit();
     }
 
-    int64_t Scalar(TQdDbConnectionInfo& info, const std::string& sql) const
-    {
+    int64_t Scalar(TQdDbConnectionInfo& info, const std::string& sql) const {
         TQdQuery query(info);
         query.Open(sql);
         return query.Fields(0).AsLargeInt();
     }
 
     // Committed rows, as a connection of its own sees them.
-    int64_t CommittedCount(const std::string& table) const
-    {
+    int64_t CommittedCount(const std::string& table) const {
         auto info = Describe();
         return Scalar(*info, "SELECT COUNT(*) FROM " + table);
     }
 
-    std::string ItemsDdl(const std::string& table) const
-    {
+    std::string ItemsDdl(const std::string& table) const {
         return "CREATE TABLE " + table + " (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(20))";
     }
 
-    std::string ValuesDdl(const std::string& table) const
-    {
+    std::string ValuesDdl(const std::string& table) const {
         const std::string common = "CREATE TABLE " + table +
                                    " (id INTEGER NOT NULL PRIMARY KEY, txt VARCHAR(50), num DECIMAL(18,4), "
                                    "big BIGINT, ";
         switch (Kind()) {
-        case dtPostgreSql: return common + "bin BYTEA, dt DATE, tm TIME(6), ts TIMESTAMP(6), u VARCHAR(20))";
-        case dtMySql: return common + "bin LONGBLOB, dt DATE, tm TIME(6), ts DATETIME(6), u VARCHAR(20))";
-        case dtFirebirdd: return common + "bin BLOB SUB_TYPE 0, dt DATE, tm TIME, ts TIMESTAMP, u VARCHAR(20))";
-        default: return common + "bin BLOB, dt DATE, tm TIME, ts TIMESTAMP, u VARCHAR(20))";
+            case dtPostgreSql: return common + "bin BYTEA, dt DATE, tm TIME(6), ts TIMESTAMP(6), u VARCHAR(20))";
+            case dtMySql: return common + "bin LONGBLOB, dt DATE, tm TIME(6), ts DATETIME(6), u VARCHAR(20))";
+            case dtFirebirdd: return common + "bin BLOB SUB_TYPE 0, dt DATE, tm TIME, ts TIMESTAMP, u VARCHAR(20))";
+            default: return common + "bin BLOB, dt DATE, tm TIME, ts TIMESTAMP, u VARCHAR(20))";
         }
     }
 };
 
-std::string Message(const std::function<void()>& action)
-{
+std::string Message(const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& e) {
@@ -157,8 +145,7 @@ std::string Message(const std::function<void()>& action)
     return "(nothing was raised)";
 }
 
-TEST_P(ServerConnection, ValuesTravelExactly)
-{
+TEST_P(ServerConnection, ValuesTravelExactly) {
     const std::string table = NewTable();
     Execute(ValuesDdl(table));
 
@@ -187,8 +174,7 @@ TEST_P(ServerConnection, ValuesTravelExactly)
             query.Insert();
             query.FieldByName("id").SetAsInteger(row.id);
             const std::vector<const TVariant*> values = valuesOf(row);
-            for (std::size_t i = 0; i < values.size(); ++i)
-                query.FieldByName(columns[i]).SetValue(*values[i]);
+            for (std::size_t i = 0; i < values.size(); ++i) query.FieldByName(columns[i]).SetValue(*values[i]);
             query.Post();
         }
     }
@@ -205,8 +191,7 @@ TEST_P(ServerConnection, ValuesTravelExactly)
     }
 }
 
-TEST_P(ServerConnection, FailingStatementCommitsNothingAndRaisesTheServersMessage)
-{
+TEST_P(ServerConnection, FailingStatementCommitsNothingAndRaisesTheServersMessage) {
     const std::string table = NewTable();
     Execute(ItemsDdl(table));
     Execute("INSERT INTO " + table + " VALUES (1, 'one')");
@@ -242,8 +227,7 @@ TEST_P(ServerConnection, FailingStatementCommitsNothingAndRaisesTheServersMessag
 // A posted row goes to the server together with its commit; that must not commit
 // anything when the server refuses the row, nor when a handler of the query's user has
 // taken the place of the query's own.
-TEST_P(ServerConnection, PostCommitsItsRowButARefusedOneCommitsNothing)
-{
+TEST_P(ServerConnection, PostCommitsItsRowButARefusedOneCommitsNothing) {
     const std::string table = NewTable();
     Execute(ItemsDdl(table));
     auto info = Describe();
@@ -274,10 +258,8 @@ TEST_P(ServerConnection, PostCommitsItsRowButARefusedOneCommitsNothing)
     EXPECT_EQ(CommittedCount(table), 2);
 }
 
-TEST_P(ServerConnection, BadConnectionSettingsRaiseTheServersMessageAndCanBeCorrected)
-{
-    if (IsSqlite())
-        GTEST_SKIP() << "a file database has no server settings";
+TEST_P(ServerConnection, BadConnectionSettingsRaiseTheServersMessageAndCanBeCorrected) {
+    if (IsSqlite()) GTEST_SKIP() << "a file database has no server settings";
     const testsupport::ServerSettings& server = ServerOf(Kind());
     struct Case {
         const char* what;
@@ -285,9 +267,11 @@ TEST_P(ServerConnection, BadConnectionSettingsRaiseTheServersMessageAndCanBeCorr
         std::map<TQdDatabaseType, std::string> fragment;
     };
     const Case cases[] = {
-        {"refused port", [](TQdDbConnectionInfo& info) { info.SetPort(1); },
+        {"refused port",
+         [](TQdDbConnectionInfo& info) { info.SetPort(1); },
          {{dtPostgreSql, "refused"}, {dtMySql, "Can't connect"}, {dtFirebirdd, "network request"}}},
-        {"wrong password", [](TQdDbConnectionInfo& info) { info.SetPassword("wrong"); },
+        {"wrong password",
+         [](TQdDbConnectionInfo& info) { info.SetPassword("wrong"); },
          {{dtPostgreSql, "password authentication failed"},
           {dtMySql, "Access denied"},
           {dtFirebirdd, "user name and password are not defined"}}},
@@ -312,10 +296,8 @@ TEST_P(ServerConnection, BadConnectionSettingsRaiseTheServersMessageAndCanBeCorr
     }
 }
 
-TEST_P(ServerConnection, RollbackOfADroppedConnectionRebuildsAndReconnects)
-{
-    if (IsSqlite())
-        GTEST_SKIP() << "a file database cannot be dropped from outside";
+TEST_P(ServerConnection, RollbackOfADroppedConnectionRebuildsAndReconnects) {
+    if (IsSqlite()) GTEST_SKIP() << "a file database cannot be dropped from outside";
     struct Kill {
         std::string ownId, kill, stillThere;
     };

@@ -28,8 +28,8 @@ std::vector<ListCase> Cases() {
     cases.push_back({"Empty", {}});
     cases.push_back({"OneLine", {"INSERT INTO t(a) VALUES ('1')"}});
     cases.push_back({"AnyByte",
-                     {"", "two\r\nlines", std::string("nul\0inside", 10), "\r\n", "", "\n", "\r",
-                      std::string(1, '\0'), "\xFF\xFE high bytes", ""}});
+                     {"", "two\r\nlines", std::string("nul\0inside", 10), "\r\n", "", "\n", "\r", std::string(1, '\0'),
+                      "\xFF\xFE high bytes", ""}});
     std::vector<std::string> many;
     for (int n = 0; n < 4000; ++n) many.push_back(InsertText(n));
     cases.push_back({"ManyBlocks", many});

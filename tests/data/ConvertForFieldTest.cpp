@@ -64,11 +64,9 @@ TEST(ConvertForField, RefusesWhatTheColumnCannotHoldNamingFieldAndValue) {
         TFieldType type;
     };
     const Case cases[] = {
-        {TVariant(32768), ftSmallint},       {TVariant(-1), ftWord},
-        {TVariant("2147483648"), ftInteger}, {TVariant("1.5"), ftInteger},
-        {TVariant("abc"), ftFloat},          {TVariant("1e5x"), ftBCD},
-        {TVariant("yes please"), ftBoolean}, {TVariant("2024-02-30"), ftDate},
-        {TVariant(TTime{1, 0, 0, 0}), ftDate},
+        {TVariant(32768), ftSmallint},       {TVariant(-1), ftWord},           {TVariant("2147483648"), ftInteger},
+        {TVariant("1.5"), ftInteger},        {TVariant("abc"), ftFloat},       {TVariant("1e5x"), ftBCD},
+        {TVariant("yes please"), ftBoolean}, {TVariant("2024-02-30"), ftDate}, {TVariant(TTime{1, 0, 0, 0}), ftDate},
     };
     for (const auto& c : cases) {
         try {

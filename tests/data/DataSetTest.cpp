@@ -150,7 +150,10 @@ TEST_F(DataSetTest, FieldLookupIgnoresCase) {
 class JoinedDataSet : public TDataSet {
 protected:
     void DoOpen() override {
-        SetFieldDefs({{"ID", ftInteger}, {"name", ftString, 10}, {"id", ftInteger}, {"Name_2", ftString, 10},
+        SetFieldDefs({{"ID", ftInteger},
+                      {"name", ftString, 10},
+                      {"id", ftInteger},
+                      {"Name_2", ftString, 10},
                       {"Sum[@]", ftFloat}});
     }
 };
@@ -161,9 +164,9 @@ TEST(DataSetFields, ANameIsFoundInAnyCaseAsItsFirstField) {
     const struct {
         const char* name;
         int index;  // -1: no such field
-    } cases[] = {{"ID", 0},     {"name", 1},    {"id", 0},     {"iD", 0},   {"NAME", 1},   {"name_2", 3},
-                 {"NAME_2", 3}, {"id", 0},      {"name_", -1}, {"nam", -1}, {"", -1},      {"ID ", -1},
-                 {"SUM[@]", 4}, {"sum{`}", -1}, {"sum[`]", -1}};
+    } cases[] = {{"ID", 0},     {"name", 1},   {"id", 0},     {"iD", 0},      {"NAME", 1},
+                 {"name_2", 3}, {"NAME_2", 3}, {"id", 0},     {"name_", -1},  {"nam", -1},
+                 {"", -1},      {"ID ", -1},   {"SUM[@]", 4}, {"sum{`}", -1}, {"sum[`]", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(ds.FindField(c.name), c.index < 0 ? nullptr : &ds.Fields(c.index)) << '"' << c.name << '"';
     try {
@@ -201,7 +204,7 @@ TEST_F(DataSetTest, InsertAppendEditDeleteWithHooksAndEvents) {
     ds.FieldByName("Id").SetAsString("10");
     ds.FieldByName("Name").SetAsString("ins");
     ds.FieldByName("Photo").Clear();  // set to NULL on purpose: still given a value
-    EXPECT_EQ(ds.RecordCount(), 3);  // not stored until posted
+    EXPECT_EQ(ds.RecordCount(), 3);   // not stored until posted
     ds.Post();
     EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(ds.RecNo(), 2);

@@ -12,9 +12,15 @@ TEST(DriverRegistry, ConnectorTypesAndProtocolsNameTheirServerKinds) {
         std::optional<ServerKind> kind;
     };
     const Name connectorTypes[] = {
-        {"MSSQLServer", ServerKind::MsSql}, {"Oracle", ServerKind::Oracle},     {"MySQL 5.6", ServerKind::MySql},
-        {"SQLite3", ServerKind::SQLite},    {"Firebird", ServerKind::Firebird}, {"PostgreSQL", ServerKind::PostgreSql},
-        {"", std::nullopt},                 {"sqlite3", std::nullopt},          {"MySQL", std::nullopt},
+        {"MSSQLServer", ServerKind::MsSql},
+        {"Oracle", ServerKind::Oracle},
+        {"MySQL 5.6", ServerKind::MySql},
+        {"SQLite3", ServerKind::SQLite},
+        {"Firebird", ServerKind::Firebird},
+        {"PostgreSQL", ServerKind::PostgreSql},
+        {"", std::nullopt},
+        {"sqlite3", std::nullopt},
+        {"MySQL", std::nullopt},
     };
     for (const Name& n : connectorTypes) EXPECT_EQ(drivers::KindFromConnectorType(n.text), n.kind) << n.text;
 

@@ -1,7 +1,7 @@
 // The SQLDB engine over SQLite files: fetching, cached inserts through one prepared
 // statement, and the explicit transaction.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "EngineTestFiles.h"
 #include "data/Errors.h"

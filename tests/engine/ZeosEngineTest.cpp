@@ -1,7 +1,7 @@
 // The Zeos engine over SQLite files: posting sends at once, auto-commit decides when it
 // is committed.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "EngineTestFiles.h"
 #include "data/Errors.h"
@@ -12,9 +12,8 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const char kSchema[] =
-    "CREATE TABLE items (id INTEGER PRIMARY KEY, label TEXT NOT NULL UNIQUE, qty DECIMAL(10,2));"
-    "INSERT INTO items (label, qty) VALUES ('bolt', 1.5), ('nut', 20)";
+const char kSchema[] = "CREATE TABLE items (id INTEGER PRIMARY KEY, label TEXT NOT NULL UNIQUE, qty DECIMAL(10,2));"
+                       "INSERT INTO items (label, qty) VALUES ('bolt', 1.5), ('nut', 20)";
 
 class ZeosEngine : public ::testing::Test {
 protected:

@@ -6,21 +6,15 @@
 
 namespace {
 
-bool IsUpperHex(const std::string& text)
-{
-    return text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
-}
+bool IsUpperHex(const std::string& text) { return text.find_first_not_of("0123456789ABCDEF") == std::string::npos; }
 
-std::string AllByteValues()
-{
+std::string AllByteValues() {
     std::string text;
-    for (int i = 0; i < 256; ++i)
-        text += static_cast<char>(i);
+    for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
     return text;
 }
 
-TEST(Cryptor, FollowsTheKeyChainExactly)
-{
+TEST(Cryptor, FollowsTheKeyChainExactly) {
     // Worked by hand: c = p XOR high(k); k = ((k + c) * multiplier + addend) mod 65536.
     const struct {
         TQdCryptorSettings settings;
@@ -37,10 +31,8 @@ TEST(Cryptor, FollowsTheKeyChainExactly)
     }
 }
 
-TEST(Cryptor, RoundTripsAnyTextAsUpperCaseHexadecimal)
-{
-    const std::string line =
-        "aDbType=5;aServer=localhost;aDatabase=stock;aUsername=sa;aPassword=p;w=d;aPort=5432;";
+TEST(Cryptor, RoundTripsAnyTextAsUpperCaseHexadecimal) {
+    const std::string line = "aDbType=5;aServer=localhost;aDatabase=stock;aUsername=sa;aPassword=p;w=d;aPort=5432;";
     for (const std::string& text : {std::string("a"), line, AllByteValues(), std::string(200, 'x')}) {
         const std::string hex = TQdCryptorEngine::Encrypt(text, TQdCryptorSettings::kDefaultKey);
         EXPECT_EQ(hex.size(), 2 * text.size());
@@ -50,8 +42,7 @@ TEST(Cryptor, RoundTripsAnyTextAsUpperCaseHexadecimal)
     EXPECT_EQ(TQdCryptorEngine::Encrypt("", 1), "");
 }
 
-TEST(Cryptor, KeyOverloadUsesTheDefaultMultiplierAndAddend)
-{
+TEST(Cryptor, KeyOverloadUsesTheDefaultMultiplierAndAddend) {
     TQdCryptorSettings settings;
     settings.key = 0x0101;
     EXPECT_EQ(TQdCryptorEngine::Encrypt("same chain", 0x0101), TQdCryptorEngine::Encrypt("same chain", settings));
@@ -60,13 +51,11 @@ TEST(Cryptor, KeyOverloadUsesTheDefaultMultiplierAndAddend)
     EXPECT_NE(TQdCryptorEngine::Decrypt(hex, 0x0201), "aDbType=0;");
 }
 
-TEST(Cryptor, DecryptSkipsPairsThatAreNotHexadecimalAndContinuesTheChain)
-{
+TEST(Cryptor, DecryptSkipsPairsThatAreNotHexadecimalAndContinuesTheChain) {
     const std::string text = "aServer=db1;";
     const std::string hex = TQdCryptorEngine::Encrypt(text, 0x4242);
     std::string lower = hex;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
     const struct {
         const char* what;
@@ -80,8 +69,7 @@ TEST(Cryptor, DecryptSkipsPairsThatAreNotHexadecimalAndContinuesTheChain)
         {"single character left at the end", hex + "F", text},
         {"only non-hexadecimal pairs", "ZZ--  ", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(TQdCryptorEngine::Decrypt(c.input, 0x4242), c.text) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(TQdCryptorEngine::Decrypt(c.input, 0x4242), c.text) << c.what;
 }
 
 }  // namespace

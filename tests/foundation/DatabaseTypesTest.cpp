@@ -6,14 +6,13 @@
 namespace {
 
 // Saved connection lines and the connection dialog store these ordinals.
-static_assert(dtMsSql == 0 && dtOracle == 1 && dtMySql == 2 && dtSQLite == 3 && dtFirebirdd == 4 &&
-              dtPostgreSql == 5 && dtWebService == 6);
+static_assert(dtMsSql == 0 && dtOracle == 1 && dtMySql == 2 && dtSQLite == 3 && dtFirebirdd == 4 && dtPostgreSql == 5 &&
+              dtWebService == 6);
 static_assert(deNone == -1 && deSqlDB == 0 && deZeos == 1 && deBuffer == 2);
 
 const TQdDatabaseType kAllKinds[] = {dtMsSql, dtOracle, dtMySql, dtSQLite, dtFirebirdd, dtPostgreSql, dtWebService};
 
-TEST(ServerKinds, EveryKindHasItsOwnDescription)
-{
+TEST(ServerKinds, EveryKindHasItsOwnDescription) {
     for (TQdDatabaseType kind : kAllKinds) {
         EXPECT_TRUE(IsKnownKind(kind)) << kind;
         EXPECT_EQ(ServerKindOf(kind).kind, kind);
@@ -21,8 +20,7 @@ TEST(ServerKinds, EveryKindHasItsOwnDescription)
     EXPECT_FALSE(IsKnownKind(static_cast<TQdDatabaseType>(7)));
 }
 
-TEST(QuoteIdentifier, UsesTheKindsDelimitersAndDoublesOnlyTheClosingOne)
-{
+TEST(QuoteIdentifier, UsesTheKindsDelimitersAndDoublesOnlyTheClosingOne) {
     const struct {
         TQdDatabaseType kind;
         std::string plain;
@@ -48,8 +46,7 @@ TEST(QuoteIdentifier, UsesTheKindsDelimitersAndDoublesOnlyTheClosingOne)
     EXPECT_EQ(GetLimitedFieldSelect(dtSQLite, "", "t]", "]", 1), "SELECT \"]\" FROM \"t]\" LIMIT 1");
 }
 
-TEST(LimitedSelect, WritesEachKindsRowLimitedProbe)
-{
+TEST(LimitedSelect, WritesEachKindsRowLimitedProbe) {
     const struct {
         TQdDatabaseType kind;
         std::string all;
@@ -70,8 +67,7 @@ TEST(LimitedSelect, WritesEachKindsRowLimitedProbe)
     }
 }
 
-TEST(LimitedSelect, KeepsAnEmptySchemaAndWritesAnyCount)
-{
+TEST(LimitedSelect, KeepsAnEmptySchemaAndWritesAnyCount) {
     EXPECT_EQ(GetLimitedSelect(dtMsSql, "", "Orders", 1), "SELECT TOP 1 * FROM [].[Orders]");
     EXPECT_EQ(GetLimitedSelect(dtPostgreSql, "", "t", 1), "SELECT * FROM \"\".\"t\" LIMIT 1");
     for (TQdDatabaseType kind : {dtMySql, dtSQLite, dtFirebirdd}) {
@@ -85,16 +81,18 @@ TEST(LimitedSelect, KeepsAnEmptySchemaAndWritesAnyCount)
     EXPECT_EQ(GetLimitedSelect(dtFirebirdd, "", "T", -2147483647 - 1), "SELECT FIRST -2147483648 * FROM \"T\"");
 }
 
-TEST(EngineNames, MapEachKindAndNothingForTheWebService)
-{
+TEST(EngineNames, MapEachKindAndNothingForTheWebService) {
     const struct {
         TQdDatabaseType kind;
         std::string connector;
         std::string protocol;
     } cases[] = {
-        {dtMsSql, "MSSQLServer", "mssql"},     {dtOracle, "Oracle", "oracle"},
-        {dtMySql, "MySQL 5.6", "mysql"},       {dtSQLite, "SQLite3", "sqlite-3"},
-        {dtFirebirdd, "Firebird", "firebirdd-2.5"}, {dtPostgreSql, "PostgreSQL", "postgresql-9"},
+        {dtMsSql, "MSSQLServer", "mssql"},
+        {dtOracle, "Oracle", "oracle"},
+        {dtMySql, "MySQL 5.6", "mysql"},
+        {dtSQLite, "SQLite3", "sqlite-3"},
+        {dtFirebirdd, "Firebird", "firebirdd-2.5"},
+        {dtPostgreSql, "PostgreSQL", "postgresql-9"},
         {dtWebService, "", ""},
     };
     for (const auto& c : cases) {
@@ -103,8 +101,7 @@ TEST(EngineNames, MapEachKindAndNothingForTheWebService)
     }
 }
 
-TEST(DialectFunctions, GiveEmptyTextForAKindOutsideTheKnownOnes)
-{
+TEST(DialectFunctions, GiveEmptyTextForAKindOutsideTheKnownOnes) {
     for (int ordinal : {-1, 7, 42}) {
         const auto kind = static_cast<TQdDatabaseType>(ordinal);
         EXPECT_EQ(QuoteIdentifier(kind, "t"), "") << ordinal;
@@ -115,8 +112,7 @@ TEST(DialectFunctions, GiveEmptyTextForAKindOutsideTheKnownOnes)
     }
 }
 
-TEST(GetOracleDescriptor, InsertsHostPortAndServiceAsGiven)
-{
+TEST(GetOracleDescriptor, InsertsHostPortAndServiceAsGiven) {
     EXPECT_EQ(GetOracleDescriptor("db.example.org", "ORCLPDB1", 1521),
               "(DESCRIPTION = (ADDRESS_LIST = (ADDRESS = (PROTOCOL = TCP)(HOST = db.example.org)(PORT = 1521))) "
               "(CONNECT_DATA = (SERVER = DEDICATED)(SERVICE_NAME = ORCLPDB1)))");
@@ -125,8 +121,7 @@ TEST(GetOracleDescriptor, InsertsHostPortAndServiceAsGiven)
               "(CONNECT_DATA = (SERVER = DEDICATED)(SERVICE_NAME = )))");
 }
 
-TEST(SqlLiteral, DoublesQuotesAndForMySqlBackslashes)
-{
+TEST(SqlLiteral, DoublesQuotesAndForMySqlBackslashes) {
     const std::string value = "O'Brien \\ ''";
     for (TQdDatabaseType kind : kAllKinds) {
         const std::string expected = kind == dtMySql ? "O''Brien \\\\ ''''" : "O''Brien \\ ''''";

@@ -7,8 +7,7 @@
 
 namespace {
 
-std::vector<std::string> Matches(const std::string& text, const std::string& expression)
-{
+std::vector<std::string> Matches(const std::string& text, const std::string& expression) {
     TStringList list;
     TStringList* target = &list;
     TQdRegExUtils::GetMatches(text, expression, target);
@@ -18,8 +17,7 @@ std::vector<std::string> Matches(const std::string& text, const std::string& exp
 
 using Items = std::vector<std::string>;
 
-TEST(GetMatches, CollectsEveryWholeMatchUnderTheEngineOptions)
-{
+TEST(GetMatches, CollectsEveryWholeMatchUnderTheEngineOptions) {
     const struct {
         const char* what;
         std::string text;
@@ -35,8 +33,7 @@ TEST(GetMatches, CollectsEveryWholeMatchUnderTheEngineOptions)
         {"$ only at the very end", "one\ntwo\n", R"(\w$)", {}},
         {"$ at the end", "one\ntwo", R"(\w+$)", {"two"}},
         {"extended syntax off", "a b ab", "a b", {"a b"}},
-        {"alternation and word boundaries", "cat concat category",
-         R"(\bcat\b|\bcat\B)", {"cat", "cat"}},
+        {"alternation and word boundaries", "cat concat category", R"(\bcat\b|\bcat\B)", {"cat", "cat"}},
         {"search resumes in context", "xcat", R"(\Bcat|x)", {"x", "cat"}},
         {"escaped parentheses", "f(a) g(b)", R"(\w\((\w)\))", {"f(a)", "g(b)"}},
         {"lazy marker keeps the quantifier lazy", "aaaa", "a{2,}?", {"aa", "aa"}},
@@ -53,12 +50,10 @@ TEST(GetMatches, CollectsEveryWholeMatchUnderTheEngineOptions)
         {"nothing found", "abc", "z", {}},
         {"empty text", "", "a", {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Matches(c.text, c.expression), c.matches) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(Matches(c.text, c.expression), c.matches) << c.what;
 }
 
-TEST(GetMatches, MakesAListWhenNoneIsGivenAndClearsAGivenOne)
-{
+TEST(GetMatches, MakesAListWhenNoneIsGivenAndClearsAGivenOne) {
     TStringList* made = nullptr;
     TQdRegExUtils::GetMatches("k1 k2", R"(k\d)", made);
     std::unique_ptr<TStringList> owned(made);
@@ -71,8 +66,7 @@ TEST(GetMatches, MakesAListWhenNoneIsGivenAndClearsAGivenOne)
     EXPECT_TRUE(list.IsEmpty());
 }
 
-TEST(GetMatches, RaisesTheEngineMessageForABadExpressionAfterClearing)
-{
+TEST(GetMatches, RaisesTheEngineMessageForABadExpressionAfterClearing) {
     TStringList list{"old"};
     TStringList* target = &list;
     try {

@@ -12,8 +12,7 @@ ImportRun::ImportRun(TQdDbConnectionInfo& source, const std::string& sourceTable
       destinationTables_(nullptr, &destination),
       sourceTable_(&sourceTables_.Add()),
       destinationTable_(&destinationTables_.Add()),
-      importer_(&source, &destination, sourceSql)
-{
+      importer_(&source, &destination, sourceSql) {
     sourceTable_->SetTablename(sourceTable);
     sourceTable_->Schema = source.Schema();
     destinationTable_->SetTablename(destinationTable);
@@ -22,8 +21,7 @@ ImportRun::ImportRun(TQdDbConnectionInfo& source, const std::string& sourceTable
     importer_.SetDestinationTable(destinationTable_);
 }
 
-ImportRun& ImportRun::Map(const std::string& sourceField, const std::string& destinationField)
-{
+ImportRun& ImportRun::Map(const std::string& sourceField, const std::string& destinationField) {
     auto map = std::make_unique<TQdFieldMap>();
     map->SourceField = sourceField;
     map->DestinationField = destinationField;
@@ -31,10 +29,8 @@ ImportRun& ImportRun::Map(const std::string& sourceField, const std::string& des
     return *this;
 }
 
-ImportRun& ImportRun::MapSame(std::initializer_list<std::string> names)
-{
-    for (const std::string& name : names)
-        Map(name, name);
+ImportRun& ImportRun::MapSame(std::initializer_list<std::string> names) {
+    for (const std::string& name : names) Map(name, name);
     return *this;
 }
 
@@ -49,8 +45,7 @@ std::vector<std::string> Lines(const TCompactStringList& list) {
 std::vector<std::string> ImportRun::ImportedRows() const { return Lines(importer_.ImportedRows()); }
 std::vector<std::string> ImportRun::ErrorRows() const { return Lines(importer_.ErrorRows()); }
 
-std::vector<std::string> ReadRows(std::unique_ptr<TQdDbConnectionInfo> connection, const std::string& sql)
-{
+std::vector<std::string> ReadRows(std::unique_ptr<TQdDbConnectionInfo> connection, const std::string& sql) {
     std::vector<std::string> rows;
     {
         TQdQuery query(*connection);

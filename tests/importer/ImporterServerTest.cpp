@@ -26,18 +26,16 @@ using testing::IsEmpty;
 using testing::StartsWith;
 using testsupport::SqliteTestDatabase;
 
-const testsupport::ServerSettings& ServerOf(TQdDatabaseType kind)
-{
+const testsupport::ServerSettings& ServerOf(TQdDatabaseType kind) {
     switch (kind) {
-    case dtPostgreSql: return testsupport::PostgreSql();
-    case dtMySql: return testsupport::MariaDb();
-    default: return testsupport::Firebird();
+        case dtPostgreSql: return testsupport::PostgreSql();
+        case dtMySql: return testsupport::MariaDb();
+        default: return testsupport::Firebird();
     }
 }
 
 // One database per server kind for the whole run; every test uses tables of its own.
-const std::string& DatabaseOf(TQdDatabaseType kind)
-{
+const std::string& DatabaseOf(TQdDatabaseType kind) {
     static std::map<TQdDatabaseType, std::string> databases;
     auto found = databases.find(kind);
     if (found == databases.end()) {
@@ -49,18 +47,15 @@ const std::string& DatabaseOf(TQdDatabaseType kind)
     return found->second;
 }
 
-std::unique_ptr<TQdDbConnectionInfo> Describe(TQdDatabaseType kind, TQdDatabaseEngineType engine = deSqlDB)
-{
+std::unique_ptr<TQdDbConnectionInfo> Describe(TQdDatabaseType kind, TQdDatabaseEngineType engine = deSqlDB) {
     return testsupport::DescribeServer(kind, ServerOf(kind), DatabaseOf(kind), engine);
 }
 
-void RunSql(TQdDatabaseType kind, const std::vector<std::string>& statements)
-{
+void RunSql(TQdDatabaseType kind, const std::vector<std::string>& statements) {
     testsupport::RunOnServer(kind, ServerOf(kind), DatabaseOf(kind), statements);
 }
 
-size_t CommittedRows(TQdDatabaseType kind, const std::string& table)
-{
+size_t CommittedRows(TQdDatabaseType kind, const std::string& table) {
     return ReadRows(Describe(kind), "SELECT 1 FROM " + QuoteIdentifier(kind, table)).size();
 }
 
@@ -73,18 +68,23 @@ struct ServerRun {
 void PrintTo(const ServerRun& run, std::ostream* out) { *out << run.name; }
 
 // Firebird 3 names have at most 31 characters.
-std::string TableOf(const ServerRun& run)
-{
+std::string TableOf(const ServerRun& run) {
     return std::string("people_") + (run.engine == deSqlDB ? "sqldb" : "zeos") + (run.applyEachRow ? "_each" : "_once");
 }
 
 const ServerRun kServerRuns[] = {
-    {"PostgresSqlDbEachRow", dtPostgreSql, deSqlDB, true},  {"PostgresSqlDbOneTransaction", dtPostgreSql, deSqlDB, false},
-    {"PostgresZeosEachRow", dtPostgreSql, deZeos, true},    {"PostgresZeosOneTransaction", dtPostgreSql, deZeos, false},
-    {"MariaDbSqlDbEachRow", dtMySql, deSqlDB, true},        {"MariaDbSqlDbOneTransaction", dtMySql, deSqlDB, false},
-    {"MariaDbZeosEachRow", dtMySql, deZeos, true},          {"MariaDbZeosOneTransaction", dtMySql, deZeos, false},
-    {"FirebirdSqlDbEachRow", dtFirebirdd, deSqlDB, true},   {"FirebirdSqlDbOneTransaction", dtFirebirdd, deSqlDB, false},
-    {"FirebirdZeosEachRow", dtFirebirdd, deZeos, true},     {"FirebirdZeosOneTransaction", dtFirebirdd, deZeos, false},
+    {"PostgresSqlDbEachRow", dtPostgreSql, deSqlDB, true},
+    {"PostgresSqlDbOneTransaction", dtPostgreSql, deSqlDB, false},
+    {"PostgresZeosEachRow", dtPostgreSql, deZeos, true},
+    {"PostgresZeosOneTransaction", dtPostgreSql, deZeos, false},
+    {"MariaDbSqlDbEachRow", dtMySql, deSqlDB, true},
+    {"MariaDbSqlDbOneTransaction", dtMySql, deSqlDB, false},
+    {"MariaDbZeosEachRow", dtMySql, deZeos, true},
+    {"MariaDbZeosOneTransaction", dtMySql, deZeos, false},
+    {"FirebirdSqlDbEachRow", dtFirebirdd, deSqlDB, true},
+    {"FirebirdSqlDbOneTransaction", dtFirebirdd, deSqlDB, false},
+    {"FirebirdZeosEachRow", dtFirebirdd, deZeos, true},
+    {"FirebirdZeosOneTransaction", dtFirebirdd, deZeos, false},
 };
 
 class ServerCopyRun : public ::testing::TestWithParam<ServerRun> {};
@@ -93,13 +93,12 @@ class ServerCopyRun : public ::testing::TestWithParam<ServerRun> {};
 // than its column and a NULL for a column that requires a value: those rows are listed
 // as failed, the others arrive, and the destination holds exactly the listed rows, while
 // the run goes on (rows committed one by one) and afterwards.
-TEST_P(ServerCopyRun, RecordsEveryRefusedRowAndCopiesTheOthers)
-{
+TEST_P(ServerCopyRun, RecordsEveryRefusedRowAndCopiesTheOthers) {
     const TQdDatabaseType kind = GetParam().kind;
     const std::string table = TableOf(GetParam());
     const std::string quoted = QuoteIdentifier(kind, table);
     RunSql(kind, {"CREATE TABLE " + quoted + " (" + QuoteIdentifier(kind, "id") + " INTEGER NOT NULL PRIMARY KEY, " +
-               QuoteIdentifier(kind, "name") + " VARCHAR(5) NOT NULL)"});
+                  QuoteIdentifier(kind, "name") + " VARCHAR(5) NOT NULL)"});
     SqliteTestDatabase sourceFile;
     sourceFile.Run({"CREATE TABLE people (id INTEGER, name VARCHAR(20))",
                     "INSERT INTO people VALUES (1, 'ann'), (2, 'bob'), (1, 'dup'), (3, 'toolong'), (4, NULL),"
@@ -115,7 +114,8 @@ TEST_P(ServerCopyRun, RecordsEveryRefusedRowAndCopiesTheOthers)
     run.Importer().Execute(GetParam().applyEachRow);
 
     const std::string insert = "INSERT INTO " + table + "(id,name) VALUES ";
-    EXPECT_THAT(run.ImportedRows(), ElementsAre(insert + "('1','ann')", insert + "('2','bob')", insert + "('5','eve')"));
+    EXPECT_THAT(run.ImportedRows(),
+                ElementsAre(insert + "('1','ann')", insert + "('2','bob')", insert + "('5','eve')"));
     EXPECT_THAT(run.ErrorRows(),
                 ElementsAre(insert + "('1','dup')", insert + "('3','toolong')", insert + "('4',NULL)"));
     EXPECT_THAT(ReadRows(Describe(kind), "SELECT * FROM " + quoted + " ORDER BY 1"),
@@ -130,19 +130,18 @@ class ServerCopyBatches : public ::testing::TestWithParam<ServerRun> {};
 // In one transaction the rows go to the server in batches: with more rows than a batch
 // and refusals first, last, in a row and at a batch's edge, both lists keep the source's
 // order and the destination holds exactly the rows listed as imported.
-TEST_P(ServerCopyBatches, ListsKeepTheSourceOrderAcrossBatches)
-{
+TEST_P(ServerCopyBatches, ListsKeepTheSourceOrderAcrossBatches) {
     const TQdDatabaseType kind = GetParam().kind;
     const std::string table = std::string("batches_") + (GetParam().engine == deSqlDB ? "sqldb" : "zeos");
     RunSql(kind, {"CREATE TABLE " + table + " (id INTEGER NOT NULL PRIMARY KEY, pos INTEGER)"});
     const std::vector<int> refused = {2, 3, 256, 257, 258, 513, 600};
     std::string refusedList;
-    for (int position : refused)
-        refusedList += (refusedList.empty() ? "" : ",") + std::to_string(position);
+    for (int position : refused) refusedList += (refusedList.empty() ? "" : ",") + std::to_string(position);
     SqliteTestDatabase sourceFile;
     sourceFile.Run({"CREATE TABLE src (id INTEGER, pos INTEGER)",
                     "INSERT INTO src WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 600)"
-                    " SELECT CASE WHEN x IN (" + refusedList + ") THEN 1 ELSE x END, x FROM n"});
+                    " SELECT CASE WHEN x IN (" +
+                        refusedList + ") THEN 1 ELSE x END, x FROM n"});
     const auto source = sourceFile.Describe();
     const auto destination = Describe(kind, GetParam().engine);
 
@@ -229,12 +228,11 @@ INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyInBulk, ::testing::ValuesIn(kBulkRun
 
 // Namesakes in other schemas (databases, on MariaDB) are never read in place of the
 // chosen table.
-TEST(ServerCopySource, ReadsTheTableOfTheChosenSchema)
-{
-    RunSql(dtPostgreSql, {"CREATE SCHEMA north", "CREATE SCHEMA south",
-                       "CREATE TABLE public.stock (place VARCHAR(10))", "INSERT INTO public.stock VALUES ('public')",
-                       "CREATE TABLE north.stock (place VARCHAR(10))", "INSERT INTO north.stock VALUES ('north')",
-                       "CREATE TABLE south.stock (place VARCHAR(10))", "INSERT INTO south.stock VALUES ('south')"});
+TEST(ServerCopySource, ReadsTheTableOfTheChosenSchema) {
+    RunSql(dtPostgreSql, {"CREATE SCHEMA north", "CREATE SCHEMA south", "CREATE TABLE public.stock (place VARCHAR(10))",
+                          "INSERT INTO public.stock VALUES ('public')", "CREATE TABLE north.stock (place VARCHAR(10))",
+                          "INSERT INTO north.stock VALUES ('north')", "CREATE TABLE south.stock (place VARCHAR(10))",
+                          "INSERT INTO south.stock VALUES ('south')"});
     const std::string otherDatabase = testsupport::NewMariaDbDatabase("import_other");
     RunSql(dtMySql, {"CREATE TABLE stock (place VARCHAR(10))", "INSERT INTO stock VALUES ('connected')"});
     testsupport::RunOnServer(dtMySql, testsupport::MariaDb(), otherDatabase,
@@ -268,8 +266,7 @@ TEST(ServerCopySource, ReadsTheTableOfTheChosenSchema)
 class ServerCopyLostConnection : public ::testing::TestWithParam<ServerRun> {};
 
 // The id the server knows `connection` by, as its administrator would end it.
-std::string ServerConnectionId(TQdDbConnectionInfo& connection)
-{
+std::string ServerConnectionId(TQdDbConnectionInfo& connection) {
     TQdQuery query(connection);
     query.Open(connection.DbType() == dtPostgreSql ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()");
     std::string id = query.Fields(0).AsString();
@@ -283,8 +280,7 @@ std::string ServerConnectionId(TQdDbConnectionInfo& connection)
 // hold exactly what the destination holds. Committing each row, the rows before the
 // loss stay; in one transaction they went with it and are listed as not imported,
 // after a line that gives the reason.
-TEST_P(ServerCopyLostConnection, ListsHoldWhatTheDestinationHoldsAfterTheConnectionIsLost)
-{
+TEST_P(ServerCopyLostConnection, ListsHoldWhatTheDestinationHoldsAfterTheConnectionIsLost) {
     const TQdDatabaseType kind = GetParam().kind;
     const std::string table = "lost_" + std::string(GetParam().engine == deSqlDB ? "sqldb" : "zeos") +
                               (GetParam().applyEachRow ? "_each" : "_once");
@@ -316,8 +312,7 @@ TEST_P(ServerCopyLostConnection, ListsHoldWhatTheDestinationHoldsAfterTheConnect
     for (const std::string& id : ReadRows(Describe(kind), "SELECT id FROM " + table + " ORDER BY id"))
         committed.push_back("INSERT INTO " + table + "(id) VALUES ('" + id + "')");
     EXPECT_EQ(run.ImportedRows(), committed);
-    for (const std::string& row : run.ErrorRows())
-        EXPECT_THAT(committed, testing::Not(testing::Contains(row)));
+    for (const std::string& row : run.ErrorRows()) EXPECT_THAT(committed, testing::Not(testing::Contains(row)));
     if (GetParam().applyEachRow) {
         EXPECT_GE(committed.size(), 999u);
         EXPECT_FALSE(run.ErrorRows().empty());
@@ -347,15 +342,14 @@ class ServerCopySourceWindow : public ::testing::TestWithParam<ServerRun> {};
 // The source rows pass through as the copy reads them: a hundred rows into a copy of
 // far more rows than the connection can buffer, the source server is still sending
 // them. (Read whole, its statement would be over before the first row is copied.)
-TEST_P(ServerCopySourceWindow, TheSourceServerIsStillSendingWhileTheFirstRowsAreCopied)
-{
+TEST_P(ServerCopySourceWindow, TheSourceServerIsStillSendingWhileTheFirstRowsAreCopied) {
     const TQdDatabaseType kind = GetParam().kind;
-    const std::string sql =
-        kind == dtPostgreSql
-            ? "SELECT g AS id, repeat('x', 500) AS payload FROM generate_series(1, 200000) g"
-            : "SELECT seq AS id, REPEAT('x', 500) AS payload FROM seq_1_to_200000";
-    const std::string activity = kind == dtPostgreSql ? "SELECT state FROM pg_stat_activity WHERE pid = "
-                                                      : "SELECT COMMAND FROM information_schema.PROCESSLIST WHERE ID = ";
+    const std::string sql = kind == dtPostgreSql
+                                ? "SELECT g AS id, repeat('x', 500) AS payload FROM generate_series(1, 200000) g"
+                                : "SELECT seq AS id, REPEAT('x', 500) AS payload FROM seq_1_to_200000";
+    const std::string activity = kind == dtPostgreSql
+                                     ? "SELECT state FROM pg_stat_activity WHERE pid = "
+                                     : "SELECT COMMAND FROM information_schema.PROCESSLIST WHERE ID = ";
     const std::string sending = kind == dtPostgreSql ? "active" : "Query";
     const auto source = Describe(kind, GetParam().engine);
     source->Open();
@@ -387,8 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, ServerCopySourceWindow, ::testing::ValuesIn(kS
 
 // A statement the server cannot count inside a FROM clause is read whole instead; on
 // PostgreSQL the failed count must not take the source's transaction down with it.
-TEST(ServerCopySource, AStatementTheServerCannotCountIsCopiedAllTheSame)
-{
+TEST(ServerCopySource, AStatementTheServerCannotCountIsCopiedAllTheSame) {
     for (TQdDatabaseEngineType engine : {deSqlDB, deZeos}) {
         SCOPED_TRACE(engine == deSqlDB ? "SqlDb" : "Zeos");
         const auto source = Describe(dtPostgreSql, engine);
@@ -410,8 +403,7 @@ class ServerCopyCommit : public ::testing::TestWithParam<TQdDatabaseEngineType> 
 
 // A constraint checked only at COMMIT: committing each row refuses only the row that
 // breaks it; a run in one transaction loses all its rows, and says so first.
-TEST_P(ServerCopyCommit, ARefusedCommitIsReportedAndNoRowIsListedAsImportedThatIsNotThere)
-{
+TEST_P(ServerCopyCommit, ARefusedCommitIsReportedAndNoRowIsListedAsImportedThatIsNotThere) {
     const std::string suffix = GetParam() == deSqlDB ? "sqldb" : "zeos";
     SqliteTestDatabase sourceFile;
     sourceFile.Run({"CREATE TABLE src (id INTEGER)", "INSERT INTO src VALUES (1), (2), (2), (3)"});
@@ -422,15 +414,14 @@ TEST_P(ServerCopyCommit, ARefusedCommitIsReportedAndNoRowIsListedAsImportedThatI
         SCOPED_TRACE(applyEachRow ? "each row" : "one transaction");
         const std::string table = "deferred_" + suffix + (applyEachRow ? "_each" : "_once");
         RunSql(dtPostgreSql, {"CREATE TABLE " + table + " (id INTEGER, CONSTRAINT " + table +
-                           "_unique UNIQUE (id) DEFERRABLE INITIALLY DEFERRED)"});
+                              "_unique UNIQUE (id) DEFERRABLE INITIALLY DEFERRED)"});
         ImportRun run(*source, "src", *destination, table);
         run.Map("id", "id");
         run.Importer().Execute(applyEachRow);
 
         const std::string insert = "INSERT INTO " + table + "(id) VALUES ";
         if (applyEachRow) {
-            EXPECT_THAT(run.ImportedRows(),
-                        ElementsAre(insert + "('1')", insert + "('2')", insert + "('3')"));
+            EXPECT_THAT(run.ImportedRows(), ElementsAre(insert + "('1')", insert + "('2')", insert + "('3')"));
             EXPECT_THAT(run.ErrorRows(), ElementsAre(insert + "('2')"));
             EXPECT_EQ(CommittedRows(dtPostgreSql, table), 3u);
         } else {

@@ -43,15 +43,13 @@ const RunCase kRunCases[] = {{"SqlDbEachRow", deSqlDB, true},
 // under test, and always read back through a connection of its own.
 class SqliteCopy : public ::testing::Test {
 protected:
-    void Describe(TQdDatabaseEngineType destinationEngine)
-    {
+    void Describe(TQdDatabaseEngineType destinationEngine) {
         source_ = sourceFile_.Describe();
         destination_ = destinationFile_.Describe(destinationEngine);
     }
     void SetUp() override { Describe(deSqlDB); }
 
-    std::vector<std::string> DestinationRows(const std::string& sql) const
-    {
+    std::vector<std::string> DestinationRows(const std::string& sql) const {
         return ReadRows(destinationFile_.Describe(), sql);
     }
     size_t CommittedRows(const std::string& table) const { return DestinationRows("SELECT 1 FROM " + table).size(); }
@@ -62,8 +60,7 @@ protected:
     std::unique_ptr<TQdDbConnectionInfo> destination_;
 };
 
-TEST_F(SqliteCopy, RefusesTheFirstMissingInputBeforeConnecting)
-{
+TEST_F(SqliteCopy, RefusesTheFirstMissingInputBeforeConnecting) {
     TQdTableInfos tables(nullptr, source_.get());
     TQdTableInfo& table = tables.Add();
     // Each case supplies the inputs before the one it lacks, and none after it.
@@ -71,12 +68,9 @@ TEST_F(SqliteCopy, RefusesTheFirstMissingInputBeforeConnecting)
                                     "Destionation table not set", "No mappings set"};
     for (int present = 0; present < 5; ++present) {
         SCOPED_TRACE(messages[present]);
-        TQdDataImporter importer(present > 0 ? source_.get() : nullptr, present > 1 ? destination_.get() : nullptr,
-                                 "");
-        if (present > 2)
-            importer.SetSourceTable(&table);
-        if (present > 3)
-            importer.SetDestinationTable(&table);
+        TQdDataImporter importer(present > 0 ? source_.get() : nullptr, present > 1 ? destination_.get() : nullptr, "");
+        if (present > 2) importer.SetSourceTable(&table);
+        if (present > 3) importer.SetDestinationTable(&table);
         try {
             importer.Execute(false);
             ADD_FAILURE() << "the run was not refused";
@@ -88,8 +82,7 @@ TEST_F(SqliteCopy, RefusesTheFirstMissingInputBeforeConnecting)
     }
 }
 
-TEST_F(SqliteCopy, InsertTextListsEveryColumnOfTheRowWithBlobsAsText)
-{
+TEST_F(SqliteCopy, InsertTextListsEveryColumnOfTheRowWithBlobsAsText) {
     destinationFile_.Run({"CREATE TABLE Customers (Id INTEGER, Name VARCHAR(20), Photo BLOB)",
                           "INSERT INTO Customers VALUES (7, 'O''Neil', NULL), (8, 'Ann', x'00FF10'),"
                           " (9, 'Guid', x'00112233445566778899AABBCCDDEEFF')"});
@@ -97,23 +90,20 @@ TEST_F(SqliteCopy, InsertTextListsEveryColumnOfTheRowWithBlobsAsText)
     TQdQuery query(*destination_);
     query.Open("SELECT * FROM Customers ORDER BY Id");
     std::vector<std::string> lines;
-    for (; !query.Eof(); query.Next())
-        lines.push_back(run.Importer().GetInsertSql(query));
+    for (; !query.Eof(); query.Next()) lines.push_back(run.Importer().GetInsertSql(query));
     EXPECT_THAT(lines, ElementsAre("INSERT INTO Customers(Id,Name,Photo) VALUES ('7','O'Neil',NULL)",
                                    "INSERT INTO Customers(Id,Name,Photo) VALUES ('8','Ann','0x00FF10')",
                                    "INSERT INTO Customers(Id,Name,Photo) VALUES "
                                    "('9','Guid','33221100-5544-7766-8899-AABBCCDDEEFF')"));
 }
 
-TEST_F(SqliteCopy, ReportsProgressAtAStepThatGrowsWithTheRowCountBeforeEachPost)
-{
+TEST_F(SqliteCopy, ReportsProgressAtAStepThatGrowsWithTheRowCountBeforeEachPost) {
     struct Case {
         int rows;
         std::vector<int> positions;
     };
     std::vector<int> everyRow;
-    for (int row = 1; row <= 50; ++row)
-        everyRow.push_back(row);
+    for (int row = 1; row <= 50; ++row) everyRow.push_back(row);
     const Case cases[] = {{0, {}},
                           {50, everyRow},
                           {51, {10, 20, 30, 40, 50}},
@@ -122,9 +112,10 @@ TEST_F(SqliteCopy, ReportsProgressAtAStepThatGrowsWithTheRowCountBeforeEachPost)
         SCOPED_TRACE(c.rows);
         const std::string table = "rows" + std::to_string(c.rows);
         sourceFile_.Run({"CREATE TABLE " + table + " (id INTEGER)",
-                         "INSERT INTO " + table + " WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n"
-                         " WHERE x < " + std::to_string(c.rows) + ") SELECT x FROM n WHERE x <= " +
-                             std::to_string(c.rows)});
+                         "INSERT INTO " + table +
+                             " WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n"
+                             " WHERE x < " +
+                             std::to_string(c.rows) + ") SELECT x FROM n WHERE x <= " + std::to_string(c.rows)});
         destinationFile_.Run({"CREATE TABLE " + table + " (id INTEGER PRIMARY KEY)"});
         ImportRun run(*source_, table, *destination_, table);
         run.MapSame({"id"});
@@ -145,9 +136,9 @@ TEST_F(SqliteCopy, ReportsProgressAtAStepThatGrowsWithTheRowCountBeforeEachPost)
 
 // Whatever the source statement, the progress knows the number of its rows: the server
 // counts them first, and a statement that it cannot count so is read whole instead.
-TEST_F(SqliteCopy, ProgressKnowsTheRowCountOfAnySourceStatement)
-{
-    sourceFile_.Run({"CREATE TABLE src (id INTEGER, name TEXT)", "INSERT INTO src VALUES (1, 'a'), (2, 'b'), (3, 'c')"});
+TEST_F(SqliteCopy, ProgressKnowsTheRowCountOfAnySourceStatement) {
+    sourceFile_.Run(
+        {"CREATE TABLE src (id INTEGER, name TEXT)", "INSERT INTO src VALUES (1, 'a'), (2, 'b'), (3, 'c')"});
     struct Case {
         const char* sql;
         std::vector<std::string> names;
@@ -168,8 +159,7 @@ TEST_F(SqliteCopy, ProgressKnowsTheRowCountOfAnySourceStatement)
     }
 }
 
-TEST_F(SqliteCopy, ConstantsAreWorkedOutForEveryRowUnlessASourceColumnHasTheName)
-{
+TEST_F(SqliteCopy, ConstantsAreWorkedOutForEveryRowUnlessASourceColumnHasTheName) {
     sourceFile_.Run({"CREATE TABLE src (id INTEGER)", "INSERT INTO src VALUES (1), (2)",
                      "CREATE TABLE named (id INTEGER, [NewId()] VARCHAR(10))", "INSERT INTO named VALUES (3, 'col')"});
     destinationFile_.Run({"CREATE TABLE dst (id INTEGER, stamp VARCHAR(30), guid VARCHAR(36), literal VARCHAR(20))"});
@@ -186,22 +176,19 @@ TEST_F(SqliteCopy, ConstantsAreWorkedOutForEveryRowUnlessASourceColumnHasTheName
     ASSERT_EQ(rows.size(), 3u);
     const std::regex expected(
         R"(\d{4}-\d\d-\d\d( \d\d:\d\d:\d\d)?\|[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\| getdate\(\))");
-    for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(std::regex_match(rows[i], expected)) << rows[i];
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(std::regex_match(rows[i], expected)) << rows[i];
     const auto guidOf = [](const std::string& row) { return row.substr(row.find('|') + 1, 36); };
     EXPECT_NE(guidOf(rows[0]), guidOf(rows[1])) << "one GUID per row";
     EXPECT_EQ(rows[2], "NULL|col|NULL");
 }
 
-TEST(ImportConstants, DateTimeTextLeavesOutTheTimeOnlyAtExactlyMidnight)
-{
+TEST(ImportConstants, DateTimeTextLeavesOutTheTimeOnlyAtExactlyMidnight) {
     EXPECT_EQ(DateTimeText({{2024, 2, 29}, {0, 0, 0, 0}}), "2024-02-29");
     EXPECT_EQ(DateTimeText({{2024, 2, 29}, {0, 0, 0, 500000}}), "2024-02-29 00:00:00");
     EXPECT_EQ(DateTimeText({{999, 12, 1}, {13, 5, 9, 0}}), "0999-12-01 13:05:09");
 }
 
-TEST_F(SqliteCopy, NeverWritesAReadOnlyDestinationColumn)
-{
+TEST_F(SqliteCopy, NeverWritesAReadOnlyDestinationColumn) {
     sourceFile_.Run({"CREATE TABLE src (id INTEGER, name VARCHAR(10))", "INSERT INTO src VALUES (1, 'ann')"});
     destinationFile_.Run({"CREATE TABLE dst (id INTEGER, name VARCHAR(10), "
                           "shout VARCHAR(10) GENERATED ALWAYS AS (upper(name)) VIRTUAL)"});
@@ -212,8 +199,7 @@ TEST_F(SqliteCopy, NeverWritesAReadOnlyDestinationColumn)
     EXPECT_THAT(DestinationRows("SELECT * FROM dst"), ElementsAre("1|ann|ANN"));
 }
 
-TEST_F(SqliteCopy, ReadsACustomSelectInsteadOfTheSourceTable)
-{
+TEST_F(SqliteCopy, ReadsACustomSelectInsteadOfTheSourceTable) {
     sourceFile_.Run({"CREATE TABLE people (id INTEGER, name VARCHAR(10))",
                      "INSERT INTO people VALUES (1, 'ann'), (2, 'bob'), (3, 'cy')"});
     destinationFile_.Run({"CREATE TABLE dst (id INTEGER, name VARCHAR(10))"});
@@ -225,8 +211,7 @@ TEST_F(SqliteCopy, ReadsACustomSelectInsteadOfTheSourceTable)
     EXPECT_THAT(DestinationRows("SELECT * FROM dst ORDER BY id"), ElementsAre("2|BOB", "3|CY"));
 }
 
-TEST_F(SqliteCopy, CopiesBlobBytesUnchangedAndKeepsANullBlobNull)
-{
+TEST_F(SqliteCopy, CopiesBlobBytesUnchangedAndKeepsANullBlobNull) {
     sourceFile_.Run({"CREATE TABLE src (id INTEGER, photo BLOB)",
                      "INSERT INTO src VALUES (1, x'00FF000A0D'), (2, NULL), (3, x'')"});
     destinationFile_.Run({"CREATE TABLE dst (id INTEGER, photo BLOB)"});
@@ -237,8 +222,7 @@ TEST_F(SqliteCopy, CopiesBlobBytesUnchangedAndKeepsANullBlobNull)
                 ElementsAre("1|00FF000A0D|blob", "2||null", "3||blob"));
 }
 
-TEST_F(SqliteCopy, AMissingDestinationColumnEndsTheRunOnTheFirstRow)
-{
+TEST_F(SqliteCopy, AMissingDestinationColumnEndsTheRunOnTheFirstRow) {
     sourceFile_.Run({"CREATE TABLE src (id INTEGER)", "INSERT INTO src VALUES (1), (2)"});
     destinationFile_.Run({"CREATE TABLE dst (id INTEGER)"});
     ImportRun run(*source_, "src", *destination_, "dst");
@@ -252,8 +236,7 @@ TEST_F(SqliteCopy, AMissingDestinationColumnEndsTheRunOnTheFirstRow)
     EXPECT_EQ(CommittedRows("dst"), 0u);
 }
 
-TEST_F(SqliteCopy, AWebServiceSideThatCannotBeReadOrWrittenEndsTheRunWithNothingReported)
-{
+TEST_F(SqliteCopy, AWebServiceSideThatCannotBeReadOrWrittenEndsTheRunWithNothingReported) {
     destinationFile_.Run({"CREATE TABLE dst (id INTEGER)"});
     TQdDbConnectionInfo service(true);
     service.SetDbType(dtWebService);
@@ -277,8 +260,7 @@ TEST_F(SqliteCopy, AWebServiceSideThatCannotBeReadOrWrittenEndsTheRunWithNothing
     }
 }
 
-TEST_F(SqliteCopy, OneImporterCopiesTableAfterTableWithListsOfTheLastRunOnly)
-{
+TEST_F(SqliteCopy, OneImporterCopiesTableAfterTableWithListsOfTheLastRunOnly) {
     sourceFile_.Run({"CREATE TABLE a (id INTEGER)", "INSERT INTO a VALUES (1), (1)", "CREATE TABLE b (code INTEGER)",
                      "INSERT INTO b VALUES (5)"});
     destinationFile_.Run({"CREATE TABLE a (id INTEGER PRIMARY KEY)", "CREATE TABLE b (code INTEGER)"});
@@ -313,8 +295,7 @@ TEST_F(SqliteCopy, OneImporterCopiesTableAfterTableWithListsOfTheLastRunOnly)
 
 // A column the source's description could not hold (its probe fails) is not copied:
 // the run says so, naming it, each time it runs, while its other columns arrive.
-TEST_F(SqliteCopy, ARunNamesEveryColumnLeftOutOfADescription)
-{
+TEST_F(SqliteCopy, ARunNamesEveryColumnLeftOutOfADescription) {
     sourceFile_.Run({"CREATE TABLE t (id INTEGER, code TEXT)", "INSERT INTO t VALUES (1, 'x')",
                      "CREATE VIEW broken AS SELECT id, abs(-9223372036854775807 - 1) AS bad, code FROM t"});
     destinationFile_.Run({"CREATE TABLE broken (id INTEGER, bad INTEGER, code VARCHAR(10))"});
@@ -327,8 +308,9 @@ TEST_F(SqliteCopy, ARunNamesEveryColumnLeftOutOfADescription)
     for (int time = 0; time < 2; ++time) {
         run.Importer().Execute(true);
         ASSERT_EQ(run.Importer().DroppedColumns().size(), 1u);
-        EXPECT_THAT(run.Importer().DroppedColumns()[0],
-                    testing::StartsWith("Column \"bad\" of table \"broken\" was left out, it could not be described: "));
+        EXPECT_THAT(
+            run.Importer().DroppedColumns()[0],
+            testing::StartsWith("Column \"bad\" of table \"broken\" was left out, it could not be described: "));
     }
     EXPECT_THAT(run.ImportedRows(), ElementsAre("INSERT INTO broken(id,bad,code) VALUES ('1',NULL,'x')"));
 
@@ -345,8 +327,7 @@ protected:
 
 // Every listed row is in the destination and no failed one is, while the run goes on
 // (each row committed as it is posted) or only at its end (one transaction).
-TEST_P(SqliteCopyRun, RecordsRefusedRowsAndCopiesTheOthers)
-{
+TEST_P(SqliteCopyRun, RecordsRefusedRowsAndCopiesTheOthers) {
     sourceFile_.Run({"CREATE TABLE people (id INTEGER, name VARCHAR(10), age INTEGER)",
                      "INSERT INTO people VALUES (1, 'ann', 30), (2, 'bob', NULL), (1, 'dup', 40),"
                      " (3, NULL, 50), (4, 'eve', 60)"});
@@ -368,15 +349,13 @@ TEST_P(SqliteCopyRun, RecordsRefusedRowsAndCopiesTheOthers)
     EXPECT_THAT(DestinationRows("SELECT * FROM people ORDER BY id"), ElementsAre("1|ann|30", "2|bob|NULL", "4|eve|60"));
 }
 
-TEST_P(SqliteCopyRun, ARunEndedByAnErrorLeavesTheRowsListedAsImportedInTheDestination)
-{
+TEST_P(SqliteCopyRun, ARunEndedByAnErrorLeavesTheRowsListedAsImportedInTheDestination) {
     sourceFile_.Run({"CREATE TABLE src (id TEXT)", "INSERT INTO src VALUES ('1'), ('1'), ('2'), ('3'), ('4')"});
     destinationFile_.Run({"CREATE TABLE dst (id INTEGER PRIMARY KEY)"});
     ImportRun run(*source_, "src", *destination_, "dst");
     run.MapSame({"id"});
     run.Importer().SetOnProgress([](int32_t position, int32_t) {
-        if (position == 4)
-            throw std::runtime_error("stopped by the caller");
+        if (position == 4) throw std::runtime_error("stopped by the caller");
     });
     EXPECT_THROW(Execute(run), std::runtime_error);
     EXPECT_EQ(run.ImportedRows().size(), 2u);
@@ -386,10 +365,9 @@ TEST_P(SqliteCopyRun, ARunEndedByAnErrorLeavesTheRowsListedAsImportedInTheDestin
 
 // A value that its destination column cannot hold fails its row alone, with the reason,
 // and is never sent; the rows around it arrive.
-TEST_P(SqliteCopyRun, AValueTheColumnCannotHoldFailsOnlyItsRow)
-{
-    sourceFile_.Run({"CREATE TABLE src (id TEXT, name TEXT)",
-                     "INSERT INTO src VALUES ('1', 'ann'), ('x', 'bob'), ('2', 'eve')"});
+TEST_P(SqliteCopyRun, AValueTheColumnCannotHoldFailsOnlyItsRow) {
+    sourceFile_.Run(
+        {"CREATE TABLE src (id TEXT, name TEXT)", "INSERT INTO src VALUES ('1', 'ann'), ('x', 'bob'), ('2', 'eve')"});
     destinationFile_.Run({"CREATE TABLE dst (id INTEGER, name VARCHAR(10))"});
     ImportRun run(*source_, "src", *destination_, "dst");
     run.MapSame({"id", "name"});
@@ -403,8 +381,7 @@ TEST_P(SqliteCopyRun, AValueTheColumnCannotHoldFailsOnlyItsRow)
 // The source is read as the copy goes: a source row that cannot be read ends the run
 // with the reason and the last row read, and every row before it is listed and arrived,
 // however the rows are committed.
-TEST_P(SqliteCopyRun, ASourceRowThatCannotBeReadEndsTheRunWithTheRowsBeforeItCopied)
-{
+TEST_P(SqliteCopyRun, ASourceRowThatCannotBeReadEndsTheRunWithTheRowsBeforeItCopied) {
     source_ = sourceFile_.Describe(GetParam().engine);
     sourceFile_.Run({"CREATE TABLE src (id INTEGER)",
                      "INSERT INTO src WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 400)"
@@ -433,8 +410,7 @@ TEST_P(SqliteCopyRun, ASourceRowThatCannotBeReadEndsTheRunWithTheRowsBeforeItCop
 
 // Between two tables of one file, through a connection on each side: the source's rows
 // are still being read while the destination's connection writes and commits.
-TEST_P(SqliteCopyRun, CopiesBetweenTwoTablesOfOneFile)
-{
+TEST_P(SqliteCopyRun, CopiesBetweenTwoTablesOfOneFile) {
     source_ = destinationFile_.Describe(GetParam().engine);
     destinationFile_.Run({"CREATE TABLE src (id INTEGER)",
                           "INSERT INTO src WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 60)"
@@ -460,8 +436,7 @@ protected:
 // query's posts commit at once again, and a connection that commits every statement on
 // its own (SQLdb's implicit transactions, Zeos AutoCommit) does so again, having been
 // held in the run's transaction too.
-TEST_P(SqliteCopyEngine, ARunInOneTransactionGivesBackTheWayRowsAreCommitted)
-{
+TEST_P(SqliteCopyEngine, ARunInOneTransactionGivesBackTheWayRowsAreCommitted) {
     sourceFile_.Run({"CREATE TABLE src (id INTEGER)", "INSERT INTO src VALUES (1), (2), (2), (3)"});
     destinationFile_.Run({"CREATE TABLE dst (id INTEGER PRIMARY KEY)", "CREATE TABLE dst2 (id INTEGER PRIMARY KEY)"});
     ImportRun run(*source_, "src", *destination_, "dst");

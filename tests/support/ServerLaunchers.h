@@ -12,10 +12,10 @@ namespace testsupport {
 
 // A server that answers: what the tests need to reach it and what `stop` needs.
 struct StartedServer {
-  ServerSettings settings;
-  pid_t pid = 0;
-  std::string program;
-  int stopSignal = 0;
+    ServerSettings settings;
+    pid_t pid = 0;
+    std::string program;
+    int stopSignal = 0;
 };
 
 // Called with the pid as soon as a server process exists, so `stop` can end it even
@@ -24,12 +24,12 @@ using RecordPid = std::function<void(pid_t pid, const std::string& program, int 
 
 // Each starts its server with its data in `folder` (created here) and throws
 // std::runtime_error with the reason when the server cannot be brought up.
-StartedServer StartPostgreSql(const std::string& folder, const std::string& password,
-                              Durability durability, const RecordPid& record);
-StartedServer StartMariaDb(const std::string& folder, const std::string& password,
-                           Durability durability, const RecordPid& record);
-StartedServer StartFirebird(const std::string& folder, const std::string& password,
-                            Durability durability, const RecordPid& record);
+StartedServer StartPostgreSql(const std::string& folder, const std::string& password, Durability durability,
+                              const RecordPid& record);
+StartedServer StartMariaDb(const std::string& folder, const std::string& password, Durability durability,
+                           const RecordPid& record);
+StartedServer StartFirebird(const std::string& folder, const std::string& password, Durability durability,
+                            const RecordPid& record);
 
 // The login every server gets.
 inline constexpr const char* kTestUser = "tabulon";

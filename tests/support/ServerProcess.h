@@ -12,11 +12,11 @@ namespace testsupport {
 
 // How to run one server program or set-up tool.
 struct Launch {
-  std::vector<std::string> argv;                            // argv[0] is the full path
-  std::vector<std::pair<std::string, std::string>> environment;  // added to ours
-  std::string user;     // run as this account when we are root; empty: as ourselves
-  std::string workDir;  // must be reachable by `user`
-  std::string logFile;  // stdout and stderr go here, never to the caller's pipes
+    std::vector<std::string> argv;                                 // argv[0] is the full path
+    std::vector<std::pair<std::string, std::string>> environment;  // added to ours
+    std::string user;     // run as this account when we are root; empty: as ourselves
+    std::string workDir;  // must be reachable by `user`
+    std::string logFile;  // stdout and stderr go here, never to the caller's pipes
 };
 
 // Starts a long-running program in its own session, so a Ctrl-C meant for ctest does

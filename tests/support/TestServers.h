@@ -71,11 +71,11 @@
 namespace testsupport {
 
 struct ServerSettings {
-  std::string host;
-  int port = 0;
-  std::string user;
-  std::string password;
-  std::string database;  // PostgreSQL/MariaDB: a database name; Firebird: a file path
+    std::string host;
+    int port = 0;
+    std::string user;
+    std::string password;
+    std::string database;  // PostgreSQL/MariaDB: a database name; Firebird: a file path
 };
 
 const ServerSettings& PostgreSql();

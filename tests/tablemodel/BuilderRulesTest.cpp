@@ -8,8 +8,7 @@
 // The builder's derivations, which hold on every server kind and need no server.
 namespace {
 
-TEST(BuilderRules, LengthKeepsTheCataloguesCountOnEveryKind)
-{
+TEST(BuilderRules, LengthKeepsTheCataloguesCountOnEveryKind) {
     struct Case {
         TQdDatabaseType kind;
         const char* type;
@@ -33,8 +32,7 @@ TEST(BuilderRules, LengthKeepsTheCataloguesCountOnEveryKind)
             << static_cast<int>(c.kind) << " " << c.type << " " << c.maxLength;
 }
 
-TEST(BuilderRules, WebServiceFieldTypesComeFromTypeNames)
-{
+TEST(BuilderRules, WebServiceFieldTypesComeFromTypeNames) {
     struct Case {
         const char* type;
         TFieldType expected;
@@ -57,41 +55,61 @@ TEST(BuilderRules, WebServiceFieldTypesComeFromTypeNames)
     EXPECT_EQ(TQdTableInfos::FieldTypeToControlType(TQdTableInfos::WebServiceFieldType("varbinary")), ctBlobEdit);
 }
 
-TEST(BuilderRules, ControlTypeOfEachFieldType)
-{
+TEST(BuilderRules, ControlTypeOfEachFieldType) {
     struct Case {
         TFieldType type;
         TQdControlType expected;
     };
-    for (const Case& c : std::vector<Case>{{ftSmallint, ctNumeric},  {ftInteger, ctNumeric},
-                                           {ftLargeint, ctNumeric},  {ftWord, ctTextBox},
-                                           {ftAutoInc, ctTextBox},   {ftFloat, ctTextBox},
-                                           {ftFMTBcd, ctTextBox},    {ftDate, ctDateTimePicker},
-                                           {ftDateTime, ctDateTimePicker}, {ftTime, ctTextBox},
-                                           {ftBlob, ctBlobEdit},     {ftOraBlob, ctBlobEdit},
-                                           {ftMemo, ctTextBox},      {ftBoolean, ctTextBox},
+    for (const Case& c : std::vector<Case>{{ftSmallint, ctNumeric},
+                                           {ftInteger, ctNumeric},
+                                           {ftLargeint, ctNumeric},
+                                           {ftWord, ctTextBox},
+                                           {ftAutoInc, ctTextBox},
+                                           {ftFloat, ctTextBox},
+                                           {ftFMTBcd, ctTextBox},
+                                           {ftDate, ctDateTimePicker},
+                                           {ftDateTime, ctDateTimePicker},
+                                           {ftTime, ctTextBox},
+                                           {ftBlob, ctBlobEdit},
+                                           {ftOraBlob, ctBlobEdit},
+                                           {ftMemo, ctTextBox},
+                                           {ftBoolean, ctTextBox},
                                            {ftUnknown, ctTextBox}})
         EXPECT_EQ(TQdTableInfos::FieldTypeToControlType(c.type), c.expected) << FieldTypeName(c.type);
 }
 
-TEST(BuilderRules, CSharpTypeOfExactTypeNames)
-{
+TEST(BuilderRules, CSharpTypeOfExactTypeNames) {
     struct Case {
         const char* type;
         const char* expected;
     };
-    for (const Case& c : std::vector<Case>{
-             {"varchar", "string"}, {"nvarchar", "string"}, {"text", "string"},     {"char", "string"},
-             {"nchar", "string"},   {"ntext", "string"},    {"varchar2", "string"}, {"tinyint", "int"},
-             {"int", "int"},        {"bigint", "int"},      {"smallint", "int"},    {"integer", "int"},
-             {"real", "decimal"},   {"float", "decimal"},   {"decimal", "decimal"}, {"money", "decimal"},
-             {"smallmoney", "decimal"}, {"bit", "bool"},    {"datetime", "DateTime"}, {"image", "byte[]"},
-             {"INT", "string"},     {"uuid", "string"},     {"", "string"}})
+    for (const Case& c : std::vector<Case>{{"varchar", "string"},
+                                           {"nvarchar", "string"},
+                                           {"text", "string"},
+                                           {"char", "string"},
+                                           {"nchar", "string"},
+                                           {"ntext", "string"},
+                                           {"varchar2", "string"},
+                                           {"tinyint", "int"},
+                                           {"int", "int"},
+                                           {"bigint", "int"},
+                                           {"smallint", "int"},
+                                           {"integer", "int"},
+                                           {"real", "decimal"},
+                                           {"float", "decimal"},
+                                           {"decimal", "decimal"},
+                                           {"money", "decimal"},
+                                           {"smallmoney", "decimal"},
+                                           {"bit", "bool"},
+                                           {"datetime", "DateTime"},
+                                           {"image", "byte[]"},
+                                           {"INT", "string"},
+                                           {"uuid", "string"},
+                                           {"", "string"}})
         EXPECT_EQ(TQdTableInfos::GetCSharpType(c.type), c.expected) << c.type;
 }
 
-TEST(BuilderRules, ControlAndCSharpNames)
-{
+TEST(BuilderRules, ControlAndCSharpNames) {
     EXPECT_EQ(TQdTableInfos::GetControlName("Order-Date_1 \xC3\xBC!"), "OrderDate_1");
     EXPECT_EQ(TQdTableInfos::GetControlName(""), "");
     struct Case {

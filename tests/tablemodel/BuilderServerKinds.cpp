@@ -26,14 +26,14 @@ class ServerKindDatabase : public KindDatabase {
 public:
     ServerKindDatabase(TQdDatabaseType kind, const testsupport::ServerSettings& server, std::string database,
                        const std::string& schema)
-        : kind_(kind), server_(server), database_(std::move(database)),
-          info_(testsupport::DescribeServer(kind, server, database_))
-    {
+        : kind_(kind),
+          server_(server),
+          database_(std::move(database)),
+          info_(testsupport::DescribeServer(kind, server, database_)) {
         info_->SetSchema(schema);
     }
     TQdDbConnectionInfo& Info() override { return *info_; }
-    void Run(const std::vector<std::string>& statements) override
-    {
+    void Run(const std::vector<std::string>& statements) override {
         testsupport::RunOnServer(kind_, server_, database_, statements);
     }
 
@@ -45,8 +45,7 @@ private:
 };
 
 // A named table-level key in the kind's quoting.
-auto NamedForeignKey(TQdDatabaseType kind)
-{
+auto NamedForeignKey(TQdDatabaseType kind) {
     return [kind](const std::string& constraint, const std::string& column, const std::string& table,
                   const std::string& foreignColumn) {
         const auto q = [kind](const std::string& name) { return QuoteIdentifier(kind, name); };
@@ -55,8 +54,7 @@ auto NamedForeignKey(TQdDatabaseType kind)
     };
 }
 
-ServerKind Sqlite()
-{
+ServerKind Sqlite() {
     ServerKind kind;
     kind.name = "SQLite";
     kind.kind = dtSQLite;
@@ -87,8 +85,7 @@ ServerKind Sqlite()
     return kind;
 }
 
-ServerKind PostgreSql()
-{
+ServerKind PostgreSql() {
     ServerKind kind;
     kind.name = "PostgreSQL";
     kind.kind = dtPostgreSql;
@@ -114,13 +111,12 @@ ServerKind PostgreSql()
     kind.integerField = ftInteger;
     kind.textField = ftString;
     kind.textTypeName = "character varying";  // information_schema's name
-    kind.reportsAutoIncrement = true;  // a SERIAL column, by its sequence default
+    kind.reportsAutoIncrement = true;         // a SERIAL column, by its sequence default
     kind.missingTableRaises = false;
     return kind;
 }
 
-ServerKind MariaDb()
-{
+ServerKind MariaDb() {
     ServerKind kind;
     kind.name = "MariaDB";
     kind.kind = dtMySql;
@@ -148,8 +144,7 @@ ServerKind MariaDb()
     return kind;
 }
 
-ServerKind Firebird()
-{
+ServerKind Firebird() {
     ServerKind kind;
     kind.name = "Firebird";
     kind.kind = dtFirebirdd;
@@ -178,8 +173,7 @@ ServerKind Firebird()
 
 }  // namespace
 
-const std::vector<ServerKind>& BuilderServerKinds()
-{
+const std::vector<ServerKind>& BuilderServerKinds() {
     static const std::vector<ServerKind> kinds = {Sqlite(), PostgreSql(), MariaDb(), Firebird()};
     return kinds;
 }

@@ -56,8 +56,8 @@ struct ServerKind {
 
     // What the kind's driver reports.
     TFieldType integerField;
-    TFieldType textField;  // of VARCHAR(n)
-    std::string textTypeName;  // the reader's type name of VARCHAR(n), lower-cased
+    TFieldType textField;       // of VARCHAR(n)
+    std::string textTypeName;   // the reader's type name of VARCHAR(n), lower-cased
     bool reportsAutoIncrement;  // an auto-increment key as ftAutoInc
     // Whether reading the primary keys of a table that does not exist fails (so AddTable
     // raises), rather than finding none.
@@ -66,9 +66,6 @@ struct ServerKind {
 
 const std::vector<ServerKind>& BuilderServerKinds();
 
-inline std::ostream& operator<<(std::ostream& out, const ServerKind& kind)
-{
-    return out << kind.name;
-}
+inline std::ostream& operator<<(std::ostream& out, const ServerKind& kind) { return out << kind.name; }
 
 }  // namespace builderkinds

@@ -21,8 +21,7 @@ using namespace generatormodels;
 
 class DisplaySelectOnSqlite : public ::testing::Test {
 protected:
-    DisplaySelectOnSqlite()
-    {
+    DisplaySelectOnSqlite() {
         database.Run({"CREATE TABLE Customer (Id INTEGER PRIMARY KEY, Name VARCHAR(40))",
                       "INSERT INTO Customer VALUES (1, 'Ann')",
                       "CREATE TABLE Orders (Id INTEGER PRIMARY KEY, CustomerId INTEGER, Amount INTEGER)",
@@ -30,8 +29,7 @@ protected:
     }
 
     // Id -> the display column's text ("NULL" for none) of every row the SELECT returns.
-    std::map<int, std::string> Rows(TQdTableInfo& table, const std::string& displayColumn)
-    {
+    std::map<int, std::string> Rows(TQdTableInfo& table, const std::string& displayColumn) {
         const std::string sql = TQdSqlGenerator(*info).GenerateQuery(table, 0)->Text();
         TQdQuery query(*info);
         query.Open(sql);
@@ -48,15 +46,13 @@ protected:
     TQdTableInfos tables{nullptr, info.get()};
 };
 
-TEST_F(DisplaySelectOnSqlite, RowsWithNullOrUnmatchedReferencesAreKept)
-{
+TEST_F(DisplaySelectOnSqlite, RowsWithNullOrUnmatchedReferencesAreKept) {
     TQdTableInfo& orders = AddTable(tables, "Orders", {{"Id", kKey}, {"CustomerId", kReference}, {"Amount"}},
                                     {{"CustomerId", "Customer", "Id", "Name"}});
     EXPECT_EQ(Rows(orders, "CustomerName"), (std::map<int, std::string>{{1, "Ann"}, {2, "NULL"}, {3, "NULL"}}));
 }
 
-TEST_F(DisplaySelectOnSqlite, SelfReferencedRootRowsAreKept)
-{
+TEST_F(DisplaySelectOnSqlite, SelfReferencedRootRowsAreKept) {
     database.Run({"CREATE TABLE Employee (Id INTEGER PRIMARY KEY, Name VARCHAR(40), ManagerId INTEGER)",
                   "INSERT INTO Employee VALUES (1, 'Boss', NULL), (2, 'Ann', 1)"});
     TQdTableInfo& employee = AddTable(tables, "Employee", {{"Id", kKey}, {"Name"}, {"ManagerId"}},
@@ -64,8 +60,7 @@ TEST_F(DisplaySelectOnSqlite, SelfReferencedRootRowsAreKept)
     EXPECT_EQ(Rows(employee, "Name"), (std::map<int, std::string>{{1, "Boss"}, {2, "Ann"}}));
 }
 
-TEST_F(DisplaySelectOnSqlite, TablesWhoseAliasCannotStandInSqlStillRun)
-{
+TEST_F(DisplaySelectOnSqlite, TablesWhoseAliasCannotStandInSqlStillRun) {
     for (const std::string name : {"1st", "OrderRows", "_x"}) {
         SCOPED_TRACE(name);
         database.Run({"CREATE TABLE [" + name + "] (Id INTEGER PRIMARY KEY, CustomerId INTEGER)",

@@ -24,8 +24,7 @@ struct KeySpec {
 // Adds a description of `name` with `fields` (primary keys also copied into
 // PrimaryKeys, in order) and `keys`, each key held by `name`.
 inline TQdTableInfo& AddTable(TQdTableInfos& tables, const std::string& name, const std::vector<FieldSpec>& fields,
-                              const std::vector<KeySpec>& keys = {})
-{
+                              const std::vector<KeySpec>& keys = {}) {
     TQdTableInfo& table = tables.Add();
     table.SetTablename(name);
     for (const FieldSpec& spec : fields) {
@@ -35,8 +34,7 @@ inline TQdTableInfo& AddTable(TQdTableInfos& tables, const std::string& name, co
         field.IsPrimaryKey = (spec.flags & kKey) != 0;
         field.IsIdentity = (spec.flags & kIdentity) != 0;
         field.IsReference = (spec.flags & kReference) != 0;
-        if (field.IsPrimaryKey)
-            table.PrimaryKeys().Add().Assign(&field);
+        if (field.IsPrimaryKey) table.PrimaryKeys().Add().Assign(&field);
     }
     for (const KeySpec& spec : keys) {
         TQdImportedKeyInfo& key = table.ImportedKeys().Add();
@@ -44,8 +42,7 @@ inline TQdTableInfo& AddTable(TQdTableInfos& tables, const std::string& name, co
         key.SetTablename(name);
         key.SetForeignTableName(spec.foreignTable);
         key.ForeignColumnName = spec.foreignColumn;
-        if (!spec.displayField.empty())
-            key.SelectFields().Add(spec.displayField);
+        if (!spec.displayField.empty()) key.SelectFields().Add(spec.displayField);
     }
     return table;
 }

@@ -20,19 +20,15 @@ namespace {
 
 using builderkinds::ServerKind;
 
-std::string Lines(const std::vector<std::string>& lines)
-{
+std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
     return text;
 }
 
-std::vector<std::string> FieldNames(const TQdFieldInfos& fields)
-{
+std::vector<std::string> FieldNames(const TQdFieldInfos& fields) {
     std::vector<std::string> names;
-    for (int i = 0; i < fields.Count(); ++i)
-        names.push_back(fields[i].FieldName);
+    for (int i = 0; i < fields.Count(); ++i) names.push_back(fields[i].FieldName);
     return names;
 }
 
@@ -42,8 +38,7 @@ std::vector<std::string> FieldNames(const TQdFieldInfos& fields)
 // Title: Code), Tag (no text columns) and Orders itself.
 class TableBuilder : public ::testing::TestWithParam<ServerKind> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         database = kind().newDatabase();
         info = &database->Info();
         tables = std::make_unique<TQdTableInfos>(nullptr, info);
@@ -62,30 +57,28 @@ protected:
                 Integer("CustomerId") + ", " + Integer("AccountId") + ", " + Integer("CategoryId") + ", " +
                 Text("AreaCode", 10) + " NOT NULL, " + Integer("TagId") + ", " + Integer("ParentId") + ", " +
                 Q("Placed") + " " + kind().dateType + ", " + Q("Amount") + " DECIMAL(10,2), " + Q("Photo") + " " +
-                kind().blobType + ", " + Text("Notes", 200) + ", " + ForeignKey("fk1_customer", "CustomerId", "Customer", "Id") +
-                ", " + ForeignKey("fk2_account", "AccountId", "Account", "Id") + ", " +
+                kind().blobType + ", " + Text("Notes", 200) + ", " +
+                ForeignKey("fk1_customer", "CustomerId", "Customer", "Id") + ", " +
+                ForeignKey("fk2_account", "AccountId", "Account", "Id") + ", " +
                 ForeignKey("fk3_category", "CategoryId", "Category", "Id") + ", " +
                 ForeignKey("fk4_region", "AreaCode", "Region", "Code") + ", " +
-                ForeignKey("fk5_tag", "TagId", "Tag", "Id") + ", " + ForeignKey("fk6_parent", "ParentId", "Orders", "Id") +
-                ")",
+                ForeignKey("fk5_tag", "TagId", "Tag", "Id") + ", " +
+                ForeignKey("fk6_parent", "ParentId", "Orders", "Id") + ")",
         });
     }
 
     const ServerKind& kind() const { return GetParam(); }
     std::string Q(const std::string& name) const { return QuoteIdentifier(kind().kind, name); }
-    std::string Text(const std::string& column, int length) const
-    {
+    std::string Text(const std::string& column, int length) const {
         return Q(column) + " VARCHAR(" + std::to_string(length) + ")";
     }
     std::string Integer(const std::string& column) const { return Q(column) + " " + kind().integerType; }
     std::string ForeignKey(const std::string& constraint, const std::string& column, const std::string& table,
-                           const std::string& foreignColumn) const
-    {
+                           const std::string& foreignColumn) const {
         return kind().foreignKey(constraint, column, table, foreignColumn);
     }
 
-    TQdTableInfo& Load(const std::string& table, bool indexesAndTriggers = false)
-    {
+    TQdTableInfo& Load(const std::string& table, bool indexesAndTriggers = false) {
         return tables->AddTable(kind().callerSchema, table, indexesAndTriggers);
     }
 
@@ -94,8 +87,7 @@ protected:
     std::unique_ptr<TQdTableInfos> tables;
 };
 
-TEST_P(TableBuilder, NamesTheTableAndStoresBothSelects)
-{
+TEST_P(TableBuilder, NamesTheTableAndStoresBothSelects) {
     TQdTableInfo& orders = Load("Orders");
     EXPECT_EQ(tables->Count(), 1);
     EXPECT_EQ(&(*tables)[0], &orders);
@@ -137,11 +129,10 @@ TEST_P(TableBuilder, NamesTheTableAndStoresBothSelects)
                      ""}));
 }
 
-TEST_P(TableBuilder, ClassifiesEveryColumnInTheReadersOrder)
-{
+TEST_P(TableBuilder, ClassifiesEveryColumnInTheReadersOrder) {
     TQdTableInfo& orders = Load("Orders");
-    const std::vector<std::string> all = {"Id",     "CustomerId", "AccountId", "CategoryId", "AreaCode", "TagId",
-                                          "ParentId", "Placed",   "Amount",    "Photo",      "Notes"};
+    const std::vector<std::string> all = {"Id",       "CustomerId", "AccountId", "CategoryId", "AreaCode", "TagId",
+                                          "ParentId", "Placed",     "Amount",    "Photo",      "Notes"};
     EXPECT_EQ(FieldNames(orders.AllFields()), all);
     EXPECT_EQ(FieldNames(orders.PrimaryKeys()), std::vector<std::string>{"Id"});
     EXPECT_EQ(FieldNames(orders.Fields()), std::vector<std::string>(all.begin() + 1, all.end()));
@@ -194,8 +185,7 @@ TEST_P(TableBuilder, ClassifiesEveryColumnInTheReadersOrder)
     EXPECT_EQ(orders.PrimaryKeys()[0].FieldDbType, kind().kind);
 }
 
-TEST_P(TableBuilder, ChoosesTheDisplayColumnOfEveryReferencedTable)
-{
+TEST_P(TableBuilder, ChoosesTheDisplayColumnOfEveryReferencedTable) {
     TQdTableInfo& orders = Load("Orders");
     struct Expected {
         const char* column;
@@ -228,11 +218,10 @@ TEST_P(TableBuilder, ChoosesTheDisplayColumnOfEveryReferencedTable)
 // A probe that the server rejects drops its column and nothing else: on PostgreSQL the
 // failed probe aborts the transaction, and the column after it and the next table are
 // read only because the builder rolls it back.
-TEST_P(TableBuilder, ColumnWhoseProbeFailsIsLeftOut)
-{
+TEST_P(TableBuilder, ColumnWhoseProbeFailsIsLeftOut) {
     database->Run({"INSERT INTO " + Q("Region") + " VALUES ('N', 'North')",
-                   "CREATE VIEW " + Q("Broken") + " AS SELECT " + Q("Code") + ", " + kind().failingExpression +
-                       " AS " + Q("Bad") + ", " + Q("Title") + " FROM " + Q("Region")});
+                   "CREATE VIEW " + Q("Broken") + " AS SELECT " + Q("Code") + ", " + kind().failingExpression + " AS " +
+                       Q("Bad") + ", " + Q("Title") + " FROM " + Q("Region")});
     TQdTableInfo& broken = Load("Broken");
     EXPECT_EQ(FieldNames(broken.AllFields()), (std::vector<std::string>{"Code", "Title"}));
     EXPECT_EQ(FieldNames(broken.Fields()), (std::vector<std::string>{"Code", "Title"}));
@@ -240,8 +229,7 @@ TEST_P(TableBuilder, ColumnWhoseProbeFailsIsLeftOut)
     ASSERT_EQ(broken.DroppedColumns.size(), 1u);
     EXPECT_EQ(broken.DroppedColumns[0].FieldName, "Bad");
     EXPECT_NE(broken.DroppedColumns[0].Reason, "");
-    EXPECT_NE(broken.SQLForDisplay.find("    b." + Q("Code") + ",\r\n    b." + Q("Title") + "\r\n"),
-              std::string::npos)
+    EXPECT_NE(broken.SQLForDisplay.find("    b." + Q("Code") + ",\r\n    b." + Q("Title") + "\r\n"), std::string::npos)
         << broken.SQLForDisplay;
 
     TQdTableInfo& region = Load("Region");
@@ -250,8 +238,7 @@ TEST_P(TableBuilder, ColumnWhoseProbeFailsIsLeftOut)
     EXPECT_EQ(FieldNames(region.PrimaryKeys()), std::vector<std::string>{"Code"});
 }
 
-TEST_P(TableBuilder, TableWithoutPrimaryKeyOrColumnsIsStillDescribed)
-{
+TEST_P(TableBuilder, TableWithoutPrimaryKeyOrColumnsIsStillDescribed) {
     database->Run({"CREATE TABLE " + Q("Log") + " (" + Text("Message", 80) + ", " + Integer("Level") + ")"});
     TQdTableInfo& log = Load("Log");
     EXPECT_FALSE(log.HasPrimaryKeys());
@@ -271,11 +258,10 @@ TEST_P(TableBuilder, TableWithoutPrimaryKeyOrColumnsIsStillDescribed)
     EXPECT_EQ(nowhere.SQLForDisplay, Lines({"SELECT ", "", "FROM " + Q("Nowhere") + " n", ""}));
 }
 
-TEST_P(TableBuilder, DerivedNamesOfAwkwardTableAndColumnNames)
-{
-    database->Run({"CREATE TABLE " + Q("Order") + " (" + Integer("Order") + ", " + Q("Order Date") + " " +
-                       kind().dateType + ")",
-                   "CREATE TABLE " + Q("_1x") + " (" + Integer("Id") + ")"});
+TEST_P(TableBuilder, DerivedNamesOfAwkwardTableAndColumnNames) {
+    database->Run(
+        {"CREATE TABLE " + Q("Order") + " (" + Integer("Order") + ", " + Q("Order Date") + " " + kind().dateType + ")",
+         "CREATE TABLE " + Q("_1x") + " (" + Integer("Id") + ")"});
     TQdTableInfo& order = Load("Order");
     EXPECT_EQ(order.AllFields()[0].CSharpName, "OrderField");
     EXPECT_EQ(order.AllFields()[1].CSharpName, "OrderDate");
@@ -288,8 +274,7 @@ TEST_P(TableBuilder, DerivedNamesOfAwkwardTableAndColumnNames)
     EXPECT_EQ(FieldNames(odd.AllFields()), std::vector<std::string>{"Id"});
 }
 
-TEST_P(TableBuilder, IndexesAndTriggersOnlyOnRequest)
-{
+TEST_P(TableBuilder, IndexesAndTriggersOnlyOnRequest) {
     std::vector<std::string> statements = kind().trigger("tr_orders", "Orders");
     statements.push_back("CREATE INDEX ix_orders_amount ON " + Q("Orders") + " (" + Q("Amount") + ")");
     database->Run(statements);
@@ -307,8 +292,7 @@ TEST_P(TableBuilder, IndexesAndTriggersOnlyOnRequest)
     EXPECT_EQ(TStringList({full.Triggers()[0].Name}).IndexOf("tr_orders"), 0);
 }
 
-TEST_P(TableBuilder, LoadersRefillTheirTarget)
-{
+TEST_P(TableBuilder, LoadersRefillTheirTarget) {
     TQdImportedKeyInfos keys;
     keys.Add().ColumnName = "stale";
     tables->LoadImportedKeys("", "Orders", &keys);
@@ -319,8 +303,7 @@ TEST_P(TableBuilder, LoadersRefillTheirTarget)
     TQdIndexInfos indexes;
     indexes.Add().INDEX_Name = "stale";
     tables->LoadIndexes("", "Tag", &indexes);
-    for (int i = 0; i < indexes.Count(); ++i)
-        EXPECT_NE(indexes[i].INDEX_Name, "stale");
+    for (int i = 0; i < indexes.Count(); ++i) EXPECT_NE(indexes[i].INDEX_Name, "stale");
     TQdTriggerInfos triggers;
     triggers.Add().Name = "stale";
     tables->LoadTriggers("", "Tag", &triggers);
@@ -334,16 +317,14 @@ INSTANTIATE_TEST_SUITE_P(ServerKinds, TableBuilder, ::testing::ValuesIn(builderk
 // probed together. Counted by the server itself, utility statements included, for a table
 // described after another, as the window describes one after another on one connection
 // (the first also pays for what the driver learns once about the catalogue).
-TEST(TableBuilderOnPostgreSql, WideTableIsDescribedInAFewStatements)
-{
+TEST(TableBuilderOnPostgreSql, WideTableIsDescribedInAFewStatements) {
     const testsupport::ServerSettings& server = testsupport::PostgreSql();
     const std::string database = testsupport::NewPostgreSqlDatabase("wide");
     std::string columns = "id INTEGER PRIMARY KEY";
-    for (int i = 1; i < 32; ++i)
-        columns += ", c" + std::to_string(i) + (i % 2 ? " VARCHAR(20)" : " BIGINT");
+    for (int i = 1; i < 32; ++i) columns += ", c" + std::to_string(i) + (i % 2 ? " VARCHAR(20)" : " BIGINT");
     testsupport::RunOnServer(dtPostgreSql, server, database,
-                             {"CREATE EXTENSION IF NOT EXISTS pg_stat_statements", "CREATE TABLE wide (" + columns + ")",
-                              "CREATE TABLE first (" + columns + ")"});
+                             {"CREATE EXTENSION IF NOT EXISTS pg_stat_statements",
+                              "CREATE TABLE wide (" + columns + ")", "CREATE TABLE first (" + columns + ")"});
     auto info = testsupport::DescribeServer(dtPostgreSql, server, database);
     info->SetSchema("public");
     info->Open();
@@ -378,8 +359,7 @@ protected:
     TQdTableInfos tables{nullptr, info.get()};
 };
 
-TEST_F(TableBuilderOnSqlite, IntIdentityInCapitalsIsAnInt)
-{
+TEST_F(TableBuilderOnSqlite, IntIdentityInCapitalsIsAnInt) {
     database.Run({"CREATE TABLE Counter (Id INT IDENTITY, Label VARCHAR(20))"});
     TQdTableInfo& counter = tables.AddTable("", "Counter", false);
     EXPECT_EQ(counter.AllFields()[0].FieldType, "int");
@@ -388,8 +368,7 @@ TEST_F(TableBuilderOnSqlite, IntIdentityInCapitalsIsAnInt)
 }
 
 // A catalogue that cannot be read fails the call; the description added first stays.
-TEST_F(TableBuilderOnSqlite, CatalogueFailureEscapesAndLeavesTheDescription)
-{
+TEST_F(TableBuilderOnSqlite, CatalogueFailureEscapesAndLeavesTheDescription) {
     auto unreachable = testsupport::DescribeSqlite(database.PathOf("missing/folder/shop.db"));
     TQdTableInfos other(nullptr, unreachable.get());
     EXPECT_ANY_THROW(other.AddTable("", "Orders", false));

@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(FieldInfoAssign, CopiesAllButCSharpTypeAndDisplayWidth)
-{
+TEST(FieldInfoAssign, CopiesAllButCSharpTypeAndDisplayWidth) {
     TQdFieldInfos fields;
     TQdFieldInfo& source = fields.Add();
     source.AllowNull = true;
@@ -55,8 +54,7 @@ TEST(FieldInfoAssign, CopiesAllButCSharpTypeAndDisplayWidth)
     EXPECT_EQ(target.DisplayWidth, 7);
 }
 
-TEST(ItemAssign, NullSourceChangesNothingAndAnotherClassFails)
-{
+TEST(ItemAssign, NullSourceChangesNothingAndAnotherClassFails) {
     TQdFieldInfos fields;
     TQdFieldInfo& field = fields.Add();
     field.FieldName = "Id";
@@ -87,8 +85,7 @@ TEST(ItemAssign, NullSourceChangesNothingAndAnotherClassFails)
     }
 }
 
-TEST(ImportedKeyAssign, CopiesAliasesAsTheyAreAndKeepsRefObjectName)
-{
+TEST(ImportedKeyAssign, CopiesAliasesAsTheyAreAndKeepsRefObjectName) {
     TQdImportedKeyInfos keys;
     TQdImportedKeyInfo& source = keys.Add();
     source.ConstraintName = "fk_orders_customer";
@@ -121,8 +118,7 @@ TEST(ImportedKeyAssign, CopiesAliasesAsTheyAreAndKeepsRefObjectName)
     EXPECT_EQ(target.RefObjectName, "target");
 }
 
-TEST(TableButtonAssign, CopiesFromAButtonAndIgnoresEverythingElse)
-{
+TEST(TableButtonAssign, CopiesFromAButtonAndIgnoresEverythingElse) {
     TQdTableButtons buttons;
     TQdTableButton& source = buttons.Add();
     source.Caption = "Print";
@@ -145,8 +141,7 @@ protected:
     TableAssign() { info.SetDbType(dtSQLite); }
 
     // A description with something in every part that Assign copies.
-    TQdTableInfo& FilledTable()
-    {
+    TQdTableInfo& FilledTable() {
         TQdTableInfo& table = tables.Add();
         table.SetTablename("CustomerOrders");
         table.SetSQL("SELECT * FROM [CustomerOrders]");
@@ -181,8 +176,7 @@ protected:
         table.OrderByFieldName = "Id";
         table.OrderType = ortDescending;
         table.RestPublish = true;
-        for (TQdFieldInfos* fields :
-             {&table.AllFields(), &table.Fields(), &table.PrimaryKeys(), &table.Identities()})
+        for (TQdFieldInfos* fields : {&table.AllFields(), &table.Fields(), &table.PrimaryKeys(), &table.Identities()})
             fields->Add().FieldName = "Id";
         table.Indexes().Add().INDEX_Name = "ix_id";
         table.Triggers().Add().Name = "tr_orders";
@@ -200,8 +194,7 @@ protected:
     TQdTableInfos tables{nullptr, &info};
 };
 
-TEST_F(TableAssign, CopiesTheDescriptionByContent)
-{
+TEST_F(TableAssign, CopiesTheDescriptionByContent) {
     TQdTableInfo& source = FilledTable();
     TQdTableInfo& target = tables.Add();
     target.Assign(&source);
@@ -230,8 +223,8 @@ TEST_F(TableAssign, CopiesTheDescriptionByContent)
     EXPECT_EQ(target.DetailFields, "df");
     EXPECT_EQ(target.RowColorCondition, "a > 1");
     EXPECT_EQ(target.RowColor, 0xFF00FF);
-    for (const TQdFieldInfos* fields : {&target.AllFields(), &target.Fields(), &target.PrimaryKeys(),
-                                        &target.Identities()}) {
+    for (const TQdFieldInfos* fields :
+         {&target.AllFields(), &target.Fields(), &target.PrimaryKeys(), &target.Identities()}) {
         ASSERT_EQ(fields->Count(), 1);
         EXPECT_EQ((*fields)[0].FieldName, "Id");
     }
@@ -253,8 +246,7 @@ TEST_F(TableAssign, CopiesTheDescriptionByContent)
     EXPECT_EQ(target.RelatedProcedures().Count(), 1);
 }
 
-TEST_F(TableAssign, TargetKeepsOrderingPublishingAndItsOwnQuery)
-{
+TEST_F(TableAssign, TargetKeepsOrderingPublishingAndItsOwnQuery) {
     TQdTableInfo& source = FilledTable();
     TQdTableInfo& target = tables.Add();
     target.SetTablename("Target");
@@ -274,8 +266,7 @@ TEST_F(TableAssign, TargetKeepsOrderingPublishingAndItsOwnQuery)
     EXPECT_EQ(target.TableInfos(), &tables);
 }
 
-TEST_F(TableAssign, NullSourceChangesNothingAndAnotherClassFails)
-{
+TEST_F(TableAssign, NullSourceChangesNothingAndAnotherClassFails) {
     TQdTableInfo& table = FilledTable();
     table.Assign(nullptr);
     EXPECT_EQ(table.Tablename(), "CustomerOrders");
@@ -283,8 +274,7 @@ TEST_F(TableAssign, NullSourceChangesNothingAndAnotherClassFails)
     EXPECT_THROW(table.Assign(&fields.Add()), EAssignError);
 }
 
-TEST_F(TableAssign, ReplacedOwnedObjectsAreCopiedAndNeverNull)
-{
+TEST_F(TableAssign, ReplacedOwnedObjectsAreCopiedAndNeverNull) {
     TQdTableInfo& source = FilledTable();
     auto procedures = std::make_unique<TStringList>(TStringList{"sp_a", "sp_b"});
     source.SetRelatedProcedures(std::move(procedures));

@@ -18,8 +18,7 @@ class TableModel : public ::testing::Test {
 protected:
     TableModel() { info.SetDbType(dtSQLite); }
 
-    TQdTableInfo& NewTable(const std::string& name)
-    {
+    TQdTableInfo& NewTable(const std::string& name) {
         TQdTableInfo& table = tables.Add();
         table.SetTablename(name);
         return table;
@@ -31,8 +30,7 @@ protected:
     TQdTableInfos tables{nullptr, &info};
 };
 
-TEST_F(TableModel, TableHasItsOwnQueryOnTheCollectionsConnection)
-{
+TEST_F(TableModel, TableHasItsOwnQueryOnTheCollectionsConnection) {
     TQdTableInfo& first = NewTable("Customer");
     TQdTableInfo& second = NewTable("Orders");
     ASSERT_NE(first.Query(), nullptr);
@@ -42,8 +40,7 @@ TEST_F(TableModel, TableHasItsOwnQueryOnTheCollectionsConnection)
     EXPECT_EQ(first.DisplayName(), "Customer");
 }
 
-TEST_F(TableModel, SettingTablenameDerivesAliasAndNamesDatasetEveryTime)
-{
+TEST_F(TableModel, SettingTablenameDerivesAliasAndNamesDatasetEveryTime) {
     TQdTableInfo& table = NewTable("CustomerOrders");
     EXPECT_EQ(table.TableAlias, "co");
     EXPECT_EQ(DatasetName(table), "CustomerOrdersData");
@@ -60,8 +57,7 @@ TEST_F(TableModel, SettingTablenameDerivesAliasAndNamesDatasetEveryTime)
 
 // The dataset name is cosmetic: a name that gives no valid component name must not make
 // the table unloadable, nor leave the dataset named after the previous table.
-TEST_F(TableModel, TablenameThatGivesNoComponentNameLeavesDatasetUnnamed)
-{
+TEST_F(TableModel, TablenameThatGivesNoComponentNameLeavesDatasetUnnamed) {
     for (const std::string name : {"_1x", "-2024 sales", " 9"}) {
         SCOPED_TRACE(name);
         TQdTableInfo& table = NewTable("Valid");
@@ -73,8 +69,7 @@ TEST_F(TableModel, TablenameThatGivesNoComponentNameLeavesDatasetUnnamed)
     }
 }
 
-TEST_F(TableModel, SettingSqlSetsQueryTextOnlyWhenItChanges)
-{
+TEST_F(TableModel, SettingSqlSetsQueryTextOnlyWhenItChanges) {
     TQdTableInfo& table = NewTable("Orders");
     table.SetSQL("SELECT * FROM [Orders]");
     EXPECT_EQ(table.Query()->SQL()->Text(), "SELECT * FROM [Orders]\r\n");
@@ -87,8 +82,7 @@ TEST_F(TableModel, SettingSqlSetsQueryTextOnlyWhenItChanges)
     EXPECT_EQ(table.Query()->SQL()->Text(), "select * from [Orders]\r\n");
 }
 
-TEST(TableModelUnbound, TableOfAnUnboundCollectionHasNoQueryAndCannotBeLoaded)
-{
+TEST(TableModelUnbound, TableOfAnUnboundCollectionHasNoQueryAndCannotBeLoaded) {
     TQdTableInfos tables;
     TQdTableInfo& table = tables.Add();
     EXPECT_EQ(table.Query(), nullptr);
@@ -101,8 +95,7 @@ TEST(TableModelUnbound, TableOfAnUnboundCollectionHasNoQueryAndCannotBeLoaded)
     EXPECT_EQ(tables.Count(), 1);
 }
 
-TEST_F(TableModel, FieldInfoByNameIgnoresAsciiCaseAndTakesTheFirst)
-{
+TEST_F(TableModel, FieldInfoByNameIgnoresAsciiCaseAndTakesTheFirst) {
     TQdTableInfo& table = NewTable("T");
     for (const char* name : {"Id", "NAME", "name", "Größe"}) {
         TQdFieldInfo& field = table.AllFields().Add();
@@ -116,8 +109,7 @@ TEST_F(TableModel, FieldInfoByNameIgnoresAsciiCaseAndTakesTheFirst)
     EXPECT_EQ(table.FieldInfoByName("Missing"), nullptr);
 }
 
-TEST_F(TableModel, HasDetailsNeedsAllThreeChildTextsNonBlank)
-{
+TEST_F(TableModel, HasDetailsNeedsAllThreeChildTextsNonBlank) {
     struct Case {
         const char* table;
         const char* column;
@@ -136,8 +128,7 @@ TEST_F(TableModel, HasDetailsNeedsAllThreeChildTextsNonBlank)
     }
 }
 
-TEST_F(TableModel, FilterTakesTheWordsAfterWhere)
-{
+TEST_F(TableModel, FilterTakesTheWordsAfterWhere) {
     TQdTableInfo& table = NewTable("Customer");
     table.FilterSQL = "select * from t where Age > 5";
     EXPECT_EQ(table.Filter(), " Age > 5");
@@ -156,8 +147,7 @@ TEST_F(TableModel, FilterTakesTheWordsAfterWhere)
 }
 
 TQdImportedKeyInfo& AddKey(TQdImportedKeyInfos& keys, const std::string& column, const std::string& table,
-                           const std::string& foreignTable)
-{
+                           const std::string& foreignTable) {
     TQdImportedKeyInfo& key = keys.Add();
     key.ColumnName = column;
     key.SetTablename(table);
@@ -165,8 +155,7 @@ TQdImportedKeyInfo& AddKey(TQdImportedKeyInfos& keys, const std::string& column,
     return key;
 }
 
-TEST(ImportedKeys, HasReferenceIgnoresCaseAndSelfReferences)
-{
+TEST(ImportedKeys, HasReferenceIgnoresCaseAndSelfReferences) {
     TQdImportedKeyInfos keys;
     EXPECT_FALSE(keys.HasReference("CustomerId"));
     AddKey(keys, "ParentId", "Employee", "EMPLOYEE");
@@ -177,8 +166,7 @@ TEST(ImportedKeys, HasReferenceIgnoresCaseAndSelfReferences)
     EXPECT_FALSE(keys.HasReference("Customer"));
 }
 
-TEST(ImportedKeys, IndexOfColumnStripsQuotesComparesExactlyAndSkipsSelfReferences)
-{
+TEST(ImportedKeys, IndexOfColumnStripsQuotesComparesExactlyAndSkipsSelfReferences) {
     TQdImportedKeyInfos keys;
     AddKey(keys, "ParentId", "Orders", "Orders");
     AddKey(keys, "CustomerId", "Orders", "Customer");
@@ -202,8 +190,7 @@ TEST(ImportedKeys, IndexOfColumnStripsQuotesComparesExactlyAndSkipsSelfReference
     EXPECT_EQ(caseOnly.IndexOfColumn("ParentId"), 0);
 }
 
-TEST(ImportedKeys, TableNamesDeriveAliasesOnlyWhenTheyChange)
-{
+TEST(ImportedKeys, TableNamesDeriveAliasesOnlyWhenTheyChange) {
     TQdImportedKeyInfos keys;
     TQdImportedKeyInfo& key = AddKey(keys, "CustomerId", "CustomerOrders", "tblCustomer");
     EXPECT_EQ(key.TableAlias, "co");
@@ -218,8 +205,7 @@ TEST(ImportedKeys, TableNamesDeriveAliasesOnlyWhenTheyChange)
     EXPECT_EQ(key.DisplayName(), "CustomerId");
 }
 
-TEST(ImportedKeys, SelectFieldsComboNameJoinsTableAndField)
-{
+TEST(ImportedKeys, SelectFieldsComboNameJoinsTableAndField) {
     TQdImportedKeyInfos keys;
     TQdImportedKeyInfo& key = AddKey(keys, "CustomerId", "Orders", "Customer");
     EXPECT_THROW(key.SelectFieldsComboName(0), EListError);
@@ -230,8 +216,7 @@ TEST(ImportedKeys, SelectFieldsComboNameJoinsTableAndField)
 }
 
 // Each operation has its own column of quoting rules; the closing mark is doubled.
-TEST(QuotedNames, EachOperationFollowsItsOwnRules)
-{
+TEST(QuotedNames, EachOperationFollowsItsOwnRules) {
     const std::string name = "a]b\"c`d";
     const std::string brackets = "[a]]b\"c`d]";
     const std::string doubleQuotes = "\"a]b\"\"c`d\"";

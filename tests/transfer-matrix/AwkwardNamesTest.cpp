@@ -31,22 +31,19 @@ using transfertest::TransferPair;
 // At most 31 bytes each, Firebird's limit for a name.
 const char kAwkwardTable[] = "Odd \"Tab`le]; Select";
 const std::vector<std::string> kAwkwardColumns = {
-    "Id",     "Two Words", "Say \"Hi\"", "Back`Tick", "b]r", "x\"; DROP TABLE Victim; --",
-    "y`; DROP TABLE Victim; --", "Order", "select", "MiXed",
+    "Id",    "Two Words", "Say \"Hi\"", "Back`Tick", "b]r", "x\"; DROP TABLE Victim; --", "y`; DROP TABLE Victim; --",
+    "Order", "select",    "MiXed",
 };
 // Text with the same signs, which as a value must stay a value.
 const char kAwkwardText[] = "it''s; \"q\" `b` ]";
 
-std::vector<std::string> Names(const TQdFieldInfos& fields)
-{
+std::vector<std::string> Names(const TQdFieldInfos& fields) {
     std::vector<std::string> names;
-    for (int i = 0; i < fields.Count(); ++i)
-        names.push_back(fields[i].FieldName);
+    for (int i = 0; i < fields.Count(); ++i) names.push_back(fields[i].FieldName);
     return names;
 }
 
-void CreateAwkwardTable(const KindDatabase& database)
-{
+void CreateAwkwardTable(const KindDatabase& database) {
     const TQdDatabaseType kind = database.Kind();
     const auto q = [kind](const std::string& name) { return QuoteIdentifier(kind, name); };
     std::string create = "CREATE TABLE " + q(kAwkwardTable) + " (" + q("Id") + " INTEGER NOT NULL PRIMARY KEY";
@@ -64,8 +61,7 @@ void CreateAwkwardTable(const KindDatabase& database)
 
 class AwkwardNames : public ::testing::TestWithParam<TransferPair> {};
 
-TEST_P(AwkwardNames, ArriveUnderTheirOwnNamesWithTheirValues)
-{
+TEST_P(AwkwardNames, ArriveUnderTheirOwnNamesWithTheirValues) {
     const TransferPair& pair = GetParam();
     const KindDatabase sourceDatabase(pair.source, "names_from");
     CreateAwkwardTable(sourceDatabase);
@@ -83,8 +79,7 @@ TEST_P(AwkwardNames, ArriveUnderTheirOwnNamesWithTheirValues)
     TQdDatabaseCloner(*destination, "").CloneTable(table, true, true);
 
     importtest::ImportRun run(*source, kAwkwardTable, *destination, kAwkwardTable);
-    for (const std::string& column : kAwkwardColumns)
-        run.Map(column, column);
+    for (const std::string& column : kAwkwardColumns) run.Map(column, column);
     run.Importer().Execute(false);
     EXPECT_THAT(run.ErrorRows(), IsEmpty());
     EXPECT_EQ(run.ImportedRows().size(), 2u);

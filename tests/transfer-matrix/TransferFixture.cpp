@@ -7,11 +7,9 @@ namespace transfertest {
 
 namespace {
 
-std::string Repeated(const std::string& piece, int times)
-{
+std::string Repeated(const std::string& piece, int times) {
     std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
+    for (int i = 0; i < times; ++i) text += piece;
     return text;
 }
 
@@ -41,95 +39,82 @@ const ColumnTypes kColumns[] = {
     {"Active", "BOOLEAN", "BOOLEAN", "BOOLEAN", "BOOLEAN"},
 };
 
-const char* TypeOn(TQdDatabaseType kind, const ColumnTypes& column)
-{
+const char* TypeOn(TQdDatabaseType kind, const ColumnTypes& column) {
     switch (kind) {
-    case dtSQLite: return column.sqlite;
-    case dtPostgreSql: return column.postgresql;
-    case dtMySql: return column.mariadb;
-    default: return column.firebird;
+        case dtSQLite: return column.sqlite;
+        case dtPostgreSql: return column.postgresql;
+        case dtMySql: return column.mariadb;
+        default: return column.firebird;
     }
 }
 
-std::string BlobLiteral(TQdDatabaseType kind, const std::string& hex)
-{
+std::string BlobLiteral(TQdDatabaseType kind, const std::string& hex) {
     return kind == dtPostgreSql ? "decode('" + hex + "', 'hex')" : "X'" + hex + "'";
 }
 
-std::string BooleanLiteral(TQdDatabaseType kind, bool value)
-{
-    if (kind == dtSQLite)
-        return value ? "1" : "0";
+std::string BooleanLiteral(TQdDatabaseType kind, bool value) {
+    if (kind == dtSQLite) return value ? "1" : "0";
     return value ? "TRUE" : "FALSE";
 }
 
-std::string Appended(TQdDatabaseType kind, const std::string& column, const std::string& text)
-{
+std::string Appended(TQdDatabaseType kind, const std::string& column, const std::string& text) {
     return kind == dtMySql ? "CONCAT(" + column + ", '" + text + "')" : column + " || '" + text + "'";
 }
 
 }  // namespace
 
-KindDatabase::KindDatabase(TQdDatabaseType kind, const std::string& prefix) : kind_(kind)
-{
+KindDatabase::KindDatabase(TQdDatabaseType kind, const std::string& prefix) : kind_(kind) {
     if (kind == dtSQLite)
         file_.emplace();
     else
         database_ = clonertest::NewDatabase(kind, prefix);
 }
 
-std::unique_ptr<TQdDbConnectionInfo> KindDatabase::Describe(TQdDatabaseEngineType engine) const
-{
-    if (file_)
-        return file_->Describe(engine);
+std::unique_ptr<TQdDbConnectionInfo> KindDatabase::Describe(TQdDatabaseEngineType engine) const {
+    if (file_) return file_->Describe(engine);
     return testsupport::DescribeServer(kind_, clonertest::ServerOf(kind_), database_, engine);
 }
 
-void KindDatabase::Run(const std::vector<std::string>& statements) const
-{
+void KindDatabase::Run(const std::vector<std::string>& statements) const {
     if (file_)
         file_->Run(statements);
     else
         testsupport::RunOnServer(kind_, clonertest::ServerOf(kind_), database_, statements);
 }
 
-const std::vector<std::string>& TransferColumns()
-{
+const std::vector<std::string>& TransferColumns() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list;
-        for (const ColumnTypes& column : kColumns)
-            list.push_back(column.name);
+        for (const ColumnTypes& column : kColumns) list.push_back(column.name);
         return list;
     }();
     return names;
 }
 
-void CreateTransferTable(const KindDatabase& database, bool wideDecimals)
-{
+void CreateTransferTable(const KindDatabase& database, bool wideDecimals) {
     const TQdDatabaseType kind = database.Kind();
     const auto q = [kind](const std::string& name) { return QuoteIdentifier(kind, name); };
     const std::string table = q(kTransferTable);
 
     std::string create = "CREATE TABLE " + table + " (";
     for (const ColumnTypes& column : kColumns)
-        create += q(column.name) + " " + TypeOn(kind, column) + (&column == kColumns ? " NOT NULL PRIMARY KEY" : "") +
-                  ", ";
+        create +=
+            q(column.name) + " " + TypeOn(kind, column) + (&column == kColumns ? " NOT NULL PRIMARY KEY" : "") + ", ";
     create.replace(create.size() - 2, 2, ")");
 
     std::string columns;
-    for (const std::string& name : TransferColumns())
-        columns += (columns.empty() ? "" : ", ") + q(name);
+    for (const std::string& name : TransferColumns()) columns += (columns.empty() ? "" : ", ") + q(name);
     const std::string insert = "INSERT INTO " + table + " (" + columns + ") VALUES ";
     const std::string blob = Repeated("00FF00417F8000", 10);
     std::vector<std::string> statements = {
         create,
         insert + "(1, 2147483647, 9223372036854775807, 9999999999999.99, " +
             (wideDecimals ? "1234567890123456789012345678.0123456789" : "12345678.0123456789") +
-            ", 1.2345678901234567e300, '" + kWorldText + "', '', " +
-            BlobLiteral(kind, blob) + ", '2024-02-29', '23:59:59', '2024-02-29 13:45:07.1234', " +
-            BooleanLiteral(kind, true) + ")",
-        insert + "(2, -2147483647 - 1, -9223372036854775807 - 1, -9999999999999.99, -0.0000000001, -2.5e-300, "
-                 "'a', NULL, " +
+            ", 1.2345678901234567e300, '" + kWorldText + "', '', " + BlobLiteral(kind, blob) +
+            ", '2024-02-29', '23:59:59', '2024-02-29 13:45:07.1234', " + BooleanLiteral(kind, true) + ")",
+        insert +
+            "(2, -2147483647 - 1, -9223372036854775807 - 1, -9999999999999.99, -0.0000000001, -2.5e-300, "
+            "'a', NULL, " +
             BlobLiteral(kind, "00") + ", '1899-12-30', '00:00:00', '1899-12-30 00:00:00.0001', " +
             BooleanLiteral(kind, false) + ")",
         "INSERT INTO " + table + " (" + q("Id") + ") VALUES (3)",

@@ -13,7 +13,8 @@ namespace transfertest {
 
 inline const char kTransferTable[] = "TransferRows";
 // The text of row 1: accents, CJK and a 4-byte character.
-inline const char kWorldText[] = "Zo\xC3\xAB \xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80 \xC3\x91" "and\xC3\xBA";
+inline const char kWorldText[] = "Zo\xC3\xAB \xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80 \xC3\x91"
+                                 "and\xC3\xBA";
 
 // A new empty database: an SQLite file of its own, or a database on the test server of
 // that kind.

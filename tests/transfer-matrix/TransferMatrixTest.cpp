@@ -35,18 +35,15 @@ using transfertest::KindDatabase;
 using transfertest::kTransferTable;
 using transfertest::TransferPair;
 
-size_t CharacterCount(const std::string& utf8)
-{
+size_t CharacterCount(const std::string& utf8) {
     size_t count = 0;
-    for (const unsigned char byte : utf8)
-        count += (byte & 0xC0) != 0x80;
+    for (const unsigned char byte : utf8) count += (byte & 0xC0) != 0x80;
     return count;
 }
 
 // The first row as the fixture wrote it, so that a source read that already lost a
 // value cannot make a lost value look arrived.
-void ExpectLimitsRowWhole(TQdDbConnectionInfo& destination)
-{
+void ExpectLimitsRowWhole(TQdDbConnectionInfo& destination) {
     const TQdDatabaseType kind = destination.DbType();
     TQdQuery row(destination);
     row.Open("SELECT * FROM " + QuoteIdentifier(kind, kTransferTable) + " WHERE " + QuoteIdentifier(kind, "Id") +
@@ -63,8 +60,7 @@ void ExpectLimitsRowWhole(TQdDbConnectionInfo& destination)
 
 class TransferMatrix : public ::testing::TestWithParam<TransferPair> {};
 
-TEST_P(TransferMatrix, EveryValueArrivesAsTheSourceHoldsIt)
-{
+TEST_P(TransferMatrix, EveryValueArrivesAsTheSourceHoldsIt) {
     const TransferPair& pair = GetParam();
     const KindDatabase sourceDatabase(pair.source, "matrix_from");
     transfertest::CreateTransferTable(sourceDatabase, pair.source != dtFirebirdd && pair.destination != dtFirebirdd);
@@ -79,8 +75,7 @@ TEST_P(TransferMatrix, EveryValueArrivesAsTheSourceHoldsIt)
     TQdDatabaseCloner(*destination, "").CloneTable(table, true, true);
 
     importtest::ImportRun run(*source, kTransferTable, *destination, kTransferTable);
-    for (const std::string& column : transfertest::TransferColumns())
-        run.Map(column, column);
+    for (const std::string& column : transfertest::TransferColumns()) run.Map(column, column);
     run.Importer().Execute(true);
 
     EXPECT_THAT(run.ErrorRows(), IsEmpty());
@@ -95,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TransferMatrix, ::testing::ValuesIn(transfertest
 // Between two server kinds in one transaction: the rows the destination refuses (a
 // duplicate key, a value longer than its column, a NULL where a value is required) are
 // listed, the others arrive, and the destination holds as many rows as were reported.
-TEST(TransferFailures, RefusedRowsAreListedAndTheOthersArrive)
-{
+TEST(TransferFailures, RefusedRowsAreListedAndTheOthersArrive) {
     const KindDatabase sourceDatabase(dtMySql, "matrix_fail_from");
     sourceDatabase.Run({"CREATE TABLE people (id INTEGER, name VARCHAR(20))",
                         "INSERT INTO people VALUES (1, 'ann'), (2, 'bob'), (1, 'dup'), (3, 'toolong'), (4, NULL),"
@@ -111,8 +105,10 @@ TEST(TransferFailures, RefusedRowsAreListedAndTheOthersArrive)
     run.Importer().Execute(false);
 
     const std::string insert = "INSERT INTO people(id,name) VALUES ";
-    EXPECT_THAT(run.ImportedRows(), ElementsAre(insert + "('1','ann')", insert + "('2','bob')", insert + "('5','eve')"));
-    EXPECT_THAT(run.ErrorRows(), ElementsAre(insert + "('1','dup')", insert + "('3','toolong')", insert + "('4',NULL)"));
+    EXPECT_THAT(run.ImportedRows(),
+                ElementsAre(insert + "('1','ann')", insert + "('2','bob')", insert + "('5','eve')"));
+    EXPECT_THAT(run.ErrorRows(),
+                ElementsAre(insert + "('1','dup')", insert + "('3','toolong')", insert + "('4',NULL)"));
     EXPECT_THAT(importtest::ReadRows(destinationDatabase.Describe(deSqlDB), "SELECT id, name FROM people ORDER BY id"),
                 ElementsAre("1|ann", "2|bob", "5|eve"));
 }

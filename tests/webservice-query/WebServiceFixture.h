@@ -14,8 +14,7 @@ class WebServiceDescription : public ::testing::Test {
 protected:
     static constexpr const char* kToken = "tok/+en==";
 
-    void SetUp() override
-    {
+    void SetUp() override {
         database_.Run({"CREATE TABLE Products (id INT PRIMARY KEY, name NVARCHAR(50), price DECIMAL)",
                        "INSERT INTO Products VALUES (1, 'Tea', 2.5)", "INSERT INTO Products VALUES (2, 'Jam', 4)"});
         info_.SetDbType(dtWebService);
@@ -24,8 +23,7 @@ protected:
     }
 
     // The one request the service received since the log was last cleared.
-    webtest::LoggedRequest OnlyRequest() const
-    {
+    webtest::LoggedRequest OnlyRequest() const {
         const auto requests = service_.Requests();
         EXPECT_EQ(requests.size(), 1u);
         return requests.empty() ? webtest::LoggedRequest{} : requests.front();

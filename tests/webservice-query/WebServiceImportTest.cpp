@@ -13,23 +13,20 @@ namespace {
 
 class WebServiceSourceImport : public WebServiceDescription {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WebServiceDescription::SetUp();
         destinationFiles_.Run({"CREATE TABLE Products (id INTEGER PRIMARY KEY, name TEXT)"});
         destination_ = destinationFiles_.Describe();
         destination_->Open();
     }
 
-    int DestinationRows() const
-    {
+    int DestinationRows() const {
         TQdQuery count(*destination_);
         count.Open("SELECT COUNT(*) FROM Products");
         return count.Fields(0).AsInteger();
     }
 
-    void Run(const std::string& customSql)
-    {
+    void Run(const std::string& customSql) {
         TQdTableInfos sourceTables(nullptr, &info_);
         TQdTableInfos destinationTables(nullptr, destination_.get());
         TQdDataImporter importer(&info_, destination_.get(), customSql);
@@ -52,23 +49,20 @@ protected:
     int failed_ = -1;
 };
 
-TEST_F(WebServiceSourceImport, TheTablesRowsAreFetchedAndArrive)
-{
+TEST_F(WebServiceSourceImport, TheTablesRowsAreFetchedAndArrive) {
     Run("");
     EXPECT_EQ(imported_, 2);
     EXPECT_EQ(failed_, 0);
     EXPECT_EQ(DestinationRows(), 2);
 }
 
-TEST_F(WebServiceSourceImport, CustomSqlIsRunOnTheService)
-{
+TEST_F(WebServiceSourceImport, CustomSqlIsRunOnTheService) {
     Run("SELECT id, name FROM Products WHERE id = 2");
     EXPECT_EQ(imported_, 1);
     EXPECT_EQ(DestinationRows(), 1);
 }
 
-TEST_F(WebServiceSourceImport, AReplyWithoutTheMappedColumnsIsRefused)
-{
+TEST_F(WebServiceSourceImport, AReplyWithoutTheMappedColumnsIsRefused) {
     EXPECT_THROW(Run("UPDATE Products SET name = 'x'"), EDatabaseError);
     EXPECT_EQ(DestinationRows(), 0);
 }

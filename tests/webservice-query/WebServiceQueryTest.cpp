@@ -17,8 +17,7 @@ const std::string kDisplaySelect = "SELECT id, name FROM Products ORDER BY id";
 
 using WebServiceQuery = WebServiceDescription;
 
-TEST_F(WebServiceQuery, WithoutATableOpenSendsNothingAndExecSqlSendsItsText)
-{
+TEST_F(WebServiceQuery, WithoutATableOpenSendsNothingAndExecSqlSendsItsText) {
     for (const TQdDatabaseEngineType engine : {deSqlDB, deZeos, deBuffer, deNone}) {
         SCOPED_TRACE(static_cast<int>(engine));
         info_.SetDbEngineType(engine);
@@ -49,8 +48,7 @@ TEST_F(WebServiceQuery, WithoutATableOpenSendsNothingAndExecSqlSendsItsText)
     }
 }
 
-TEST_F(WebServiceQuery, ExecSqlRunsStatementsSetThroughSql)
-{
+TEST_F(WebServiceQuery, ExecSqlRunsStatementsSetThroughSql) {
     TQdQuery query(info_);
     query.SQL()->SetText("UPDATE Products SET price = 3 WHERE id = 1");
     query.ExecSQL();
@@ -64,8 +62,7 @@ TEST_F(WebServiceQuery, ExecSqlRunsStatementsSetThroughSql)
 
 // The query a table description makes for itself, and one that the caller links to a
 // table description, both read the table's display SELECT.
-TEST_F(WebServiceQuery, AQueryOfATableFetchesItsDisplaySelectWhateverOpenIsGiven)
-{
+TEST_F(WebServiceQuery, AQueryOfATableFetchesItsDisplaySelectWhateverOpenIsGiven) {
     TQdTableInfos tables(nullptr, &info_);
     TQdTableInfo& table = tables.Add();
     table.SQLForDisplay = kDisplaySelect;
@@ -96,8 +93,7 @@ TEST_F(WebServiceQuery, AQueryOfATableFetchesItsDisplaySelectWhateverOpenIsGiven
     EXPECT_EQ(linked.RecordCount(), 3);
 }
 
-TEST_F(WebServiceQuery, AFailedRequestLeavesTheEarlierRows)
-{
+TEST_F(WebServiceQuery, AFailedRequestLeavesTheEarlierRows) {
     TQdTableInfos tables(nullptr, &info_);
     TQdTableInfo& table = tables.Add();
     table.SQLForDisplay = kDisplaySelect;
@@ -112,10 +108,10 @@ TEST_F(WebServiceQuery, AFailedRequestLeavesTheEarlierRows)
     const auto reopen = [](TQdQuery& q) { q.Reopen(); };
     const auto open = [](TQdQuery& q) { q.Open("SELECT 1"); };
     const auto exec = [](TQdQuery& q) { q.ExecSQL(); };
-    for (const Case& c : {Case{"refused fetch", Cue{500, R"({"error":"no such table"})"}, reopen},
-                          Case{"fetch answered with invalid JSON", Cue{200, R"([{"id":1)"}, open},
-                          Case{"statement answered with rows of different shapes", Cue{200, R"([{"a":1},{"b":2}])"},
-                               exec}}) {
+    for (const Case& c :
+         {Case{"refused fetch", Cue{500, R"({"error":"no such table"})"}, reopen},
+          Case{"fetch answered with invalid JSON", Cue{200, R"([{"id":1)"}, open},
+          Case{"statement answered with rows of different shapes", Cue{200, R"([{"a":1},{"b":2}])"}, exec}}) {
         SCOPED_TRACE(c.what);
         service_.Answer(c.cue);
         EXPECT_THROW(c.run(query), EDatabaseError);
@@ -127,8 +123,7 @@ TEST_F(WebServiceQuery, AFailedRequestLeavesTheEarlierRows)
 }
 
 // The service takes no row changes: a post must not look as if a row had been saved.
-TEST_F(WebServiceQuery, PostIsRefusedAndNoRowCountIsClaimed)
-{
+TEST_F(WebServiceQuery, PostIsRefusedAndNoRowCountIsClaimed) {
     TQdTableInfos tables(nullptr, &info_);
     TQdTableInfo& table = tables.Add();
     table.SQLForDisplay = kDisplaySelect;

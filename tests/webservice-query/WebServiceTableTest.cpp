@@ -11,8 +11,7 @@ namespace {
 
 using WebServiceTables = WebServiceDescription;
 
-TEST_F(WebServiceTables, AddTableBuildsATableWhoseQueryReadsItsRows)
-{
+TEST_F(WebServiceTables, AddTableBuildsATableWhoseQueryReadsItsRows) {
     TQdTableInfos tables(nullptr, &info_);
     TQdTableInfo& table = tables.AddTable(info_.Schema(), "Products", false);
 
@@ -37,8 +36,7 @@ TEST_F(WebServiceTables, AddTableBuildsATableWhoseQueryReadsItsRows)
     EXPECT_EQ(query.FieldByName("name").AsString(), "Jam");  // the columns keep the table's names
 }
 
-TEST_F(WebServiceTables, TheTextColumnProbeFindsNoColumnsAndSendsNothing)
-{
+TEST_F(WebServiceTables, TheTextColumnProbeFindsNoColumnsAndSendsNothing) {
     EXPECT_TRUE(GetTextColumnNames(info_, "Products")->IsEmpty());
     EXPECT_TRUE(service_.Requests().empty());
 }

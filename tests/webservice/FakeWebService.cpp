@@ -1,8 +1,8 @@
 #include "FakeWebService.h"
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -13,25 +13,21 @@ namespace webtest {
 
 namespace {
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b)
-{
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-std::string DecodeBase64(const std::string& text)
-{
+std::string DecodeBase64(const std::string& text) {
     static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string bytes;
     unsigned bits = 0;
     int count = 0;
     for (const char c : text) {
-        if (c == '=')
-            break;
+        if (c == '=') break;
         const auto value = alphabet.find(c);
-        if (value == std::string::npos)
-            throw std::runtime_error("not Base64");
+        if (value == std::string::npos) throw std::runtime_error("not Base64");
         bits = bits << 6 | static_cast<unsigned>(value);
         count += 6;
         if (count >= 8) {
@@ -45,8 +41,7 @@ std::string DecodeBase64(const std::string& text)
 // An SQLite connection for one request.
 class Database {
 public:
-    explicit Database(const std::string& file)
-    {
+    explicit Database(const std::string& file) {
         if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open " + file);
     }
@@ -55,8 +50,7 @@ public:
     Database& operator=(const Database&) = delete;
 
     // The rows of `sql` as JSON objects, or the statement's effect when it has no columns.
-    nlohmann::ordered_json Run(const std::string& sql) const
-    {
+    nlohmann::ordered_json Run(const std::string& sql) const {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db_));
@@ -68,25 +62,22 @@ public:
             for (int c = 0; c < columns; ++c) {
                 const char* name = sqlite3_column_name(statement, c);
                 switch (sqlite3_column_type(statement, c)) {
-                case SQLITE_INTEGER: row[name] = sqlite3_column_int64(statement, c); break;
-                case SQLITE_FLOAT: row[name] = sqlite3_column_double(statement, c); break;
-                case SQLITE_NULL: row[name] = nullptr; break;
-                default: row[name] = reinterpret_cast<const char*>(sqlite3_column_text(statement, c)); break;
+                    case SQLITE_INTEGER: row[name] = sqlite3_column_int64(statement, c); break;
+                    case SQLITE_FLOAT: row[name] = sqlite3_column_double(statement, c); break;
+                    case SQLITE_NULL: row[name] = nullptr; break;
+                    default: row[name] = reinterpret_cast<const char*>(sqlite3_column_text(statement, c)); break;
                 }
             }
             rows.push_back(std::move(row));
         }
         const std::string failure = step == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
         sqlite3_finalize(statement);
-        if (!failure.empty())
-            throw std::runtime_error(failure);
-        if (columns > 0)
-            return rows;
+        if (!failure.empty()) throw std::runtime_error(failure);
+        if (columns > 0) return rows;
         return {{"message", "Command executed"}, {"rowsAffected", sqlite3_changes(db_)}};
     }
 
-    std::vector<std::string> Strings(const std::string& sql, int column) const
-    {
+    std::vector<std::string> Strings(const std::string& sql, int column) const {
         std::vector<std::string> texts;
         for (const auto& row : Run(sql)) {
             auto it = row.begin();
@@ -100,40 +91,34 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-std::string ColumnText(const std::string& name, const std::string& declared)
-{
+std::string ColumnText(const std::string& name, const std::string& declared) {
     const auto open = declared.find('(');
     const std::string type = declared.substr(0, open);
-    const std::string length = open == std::string::npos ? "0" : declared.substr(open + 1, declared.find(')') - open - 1);
+    const std::string length =
+        open == std::string::npos ? "0" : declared.substr(open + 1, declared.find(')') - open - 1);
     return name + ":" + type + ":" + length;
 }
 
 }  // namespace
 
-std::string LoggedRequest::Header(const std::string& name) const
-{
+std::string LoggedRequest::Header(const std::string& name) const {
     for (const auto& [key, value] : headers)
-        if (EqualsIgnoringCase(key, name))
-            return value;
+        if (EqualsIgnoringCase(key, name)) return value;
     return "";
 }
 
-bool LoggedRequest::HasHeader(const std::string& name) const
-{
+bool LoggedRequest::HasHeader(const std::string& name) const {
     for (const auto& [key, value] : headers)
-        if (EqualsIgnoringCase(key, name))
-            return true;
+        if (EqualsIgnoringCase(key, name)) return true;
     return false;
 }
 
-FakeWebService::FakeWebService(Settings settings) : settings_(std::move(settings))
-{
+FakeWebService::FakeWebService(Settings settings) : settings_(std::move(settings)) {
     if (settings_.certificate) {
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
         auto secure = std::make_unique<httplib::SSLServer>(settings_.certificate->certificateFile.c_str(),
                                                            settings_.certificate->keyFile.c_str());
-        if (!secure->is_valid())
-            throw std::runtime_error("the HTTPS test server cannot use its certificate");
+        if (!secure->is_valid()) throw std::runtime_error("the HTTPS test server cannot use its certificate");
         server_ = std::move(secure);
 #else
         throw std::runtime_error("this build of the test service has no TLS");
@@ -166,16 +151,13 @@ FakeWebService::FakeWebService(Settings settings) : settings_(std::move(settings
     server_->Put(".*", handle);
 
     port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0)
-        throw std::runtime_error("the test web service cannot listen on 127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("the test web service cannot listen on 127.0.0.1");
     listener_ = std::thread([this] { server_->listen_after_bind(); });
     // Stopping a server that has not started listening would leave it listening.
-    while (!server_->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-FakeWebService::~FakeWebService()
-{
+FakeWebService::~FakeWebService() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -185,31 +167,26 @@ FakeWebService::~FakeWebService()
     listener_.join();
 }
 
-std::string FakeWebService::Url() const
-{
+std::string FakeWebService::Url() const {
     return std::string(settings_.certificate ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
 }
 
-void FakeWebService::Answer(Cue cue)
-{
+void FakeWebService::Answer(Cue cue) {
     std::lock_guard<std::mutex> lock(mutex_);
     cues_.push_back(std::move(cue));
 }
 
-std::vector<LoggedRequest> FakeWebService::Requests() const
-{
+std::vector<LoggedRequest> FakeWebService::Requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return log_;
 }
 
-void FakeWebService::ClearLog()
-{
+void FakeWebService::ClearLog() {
     std::lock_guard<std::mutex> lock(mutex_);
     log_.clear();
 }
 
-bool FakeWebService::Wait(std::chrono::milliseconds delay, bool forever)
-{
+bool FakeWebService::Wait(std::chrono::milliseconds delay, bool forever) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (forever)
         stopped_.wait(lock, [this] { return stopping_; });
@@ -218,8 +195,7 @@ bool FakeWebService::Wait(std::chrono::milliseconds delay, bool forever)
     return !stopping_;
 }
 
-FakeWebService::Reply FakeWebService::Dispatch(const LoggedRequest& request)
-{
+FakeWebService::Reply FakeWebService::Dispatch(const LoggedRequest& request) {
     std::optional<Cue> cue;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -229,20 +205,16 @@ FakeWebService::Reply FakeWebService::Dispatch(const LoggedRequest& request)
             cues_.pop_front();
         }
     }
-    if (!cue)
-        return Route(request);
-    if (cue->silent || cue->delay.count() > 0)
-        Wait(cue->delay, cue->silent);
+    if (!cue) return Route(request);
+    if (cue->silent || cue->delay.count() > 0) Wait(cue->delay, cue->silent);
     return {cue->status, cue->body, cue->trickle};
 }
 
-bool FakeWebService::Authorised(const LoggedRequest& request) const
-{
+bool FakeWebService::Authorised(const LoggedRequest& request) const {
     return request.Header("Authorization") == "Bearer " + settings_.token;
 }
 
-FakeWebService::Reply FakeWebService::Route(const LoggedRequest& request)
-{
+FakeWebService::Reply FakeWebService::Route(const LoggedRequest& request) {
     const std::string& path = request.path;
     if (request.method == "GET" && path == "/MelvaneCore/GetToken") {
         const auto user = request.params.find("Username");
@@ -252,10 +224,8 @@ FakeWebService::Reply FakeWebService::Route(const LoggedRequest& request)
             return {401, "Login failed"};
         return {200, settings_.token};
     }
-    if (request.method == "GET" && path == "/MelvaneCore/GetDatabaseType")
-        return {200, "SQLite"};
-    if (!Authorised(request))
-        return {401, R"({"error":"missing or wrong bearer token"})"};
+    if (request.method == "GET" && path == "/MelvaneCore/GetDatabaseType") return {200, "SQLite"};
+    if (!Authorised(request)) return {401, R"({"error":"missing or wrong bearer token"})"};
     try {
         const Database database(settings_.databaseFile);
         if (request.method == "GET" && path == "/MelvaneCore/GetTableName")
@@ -268,25 +238,21 @@ FakeWebService::Reply FakeWebService::Route(const LoggedRequest& request)
             if (request.params.size() != 1 || table == request.params.end())
                 return {400, R"({"error":"objectname expected"})"};
             std::string quoted;
-            for (const char c : table->second)
-                quoted += c == '\'' ? std::string("''") : std::string(1, c);
+            for (const char c : table->second) quoted += c == '\'' ? std::string("''") : std::string(1, c);
             const auto names = database.Strings("SELECT name FROM pragma_table_info('" + quoted + "')", 0);
             const auto types = database.Strings("SELECT type FROM pragma_table_info('" + quoted + "')", 0);
             nlohmann::json columns = nlohmann::json::array();
-            for (std::size_t i = 0; i < names.size(); ++i)
-                columns.push_back(ColumnText(names[i], types[i]));
+            for (std::size_t i = 0; i < names.size(); ++i) columns.push_back(ColumnText(names[i], types[i]));
             return {200, columns.dump()};
         }
-        if (request.method == "POST" && path == "/MelvaneCore/Sendquery")
-            return RunQuery(request);
+        if (request.method == "POST" && path == "/MelvaneCore/Sendquery") return RunQuery(request);
     } catch (const std::exception& failure) {
         return {500, nlohmann::json{{"error", failure.what()}}.dump()};
     }
     return {404, "Cannot " + request.method + " " + request.target};
 }
 
-FakeWebService::Reply FakeWebService::RunQuery(const LoggedRequest& request)
-{
+FakeWebService::Reply FakeWebService::RunQuery(const LoggedRequest& request) {
     const auto parameter = request.params.find("Sendquery");
     if (parameter != request.params.end() && parameter->second != request.body)
         return {400, R"({"error":"the Sendquery parameter differs from the body"})"};
@@ -294,13 +260,11 @@ FakeWebService::Reply FakeWebService::RunQuery(const LoggedRequest& request)
     return {200, Database(settings_.databaseFile).Run(sql).dump()};
 }
 
-int ClosedPort()
-{
+int ClosedPort() {
     httplib::Server server;
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread listener([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server.stop();
     listener.join();
     return port;

@@ -22,7 +22,7 @@ struct LoggedRequest {
     std::string method;
     std::string target;  // path and query as sent, still percent-encoded
     std::string path;
-    std::multimap<std::string, std::string> params;  // the query, decoded
+    std::multimap<std::string, std::string> params;   // the query, decoded
     std::multimap<std::string, std::string> headers;  // names as sent
     std::string body;
 
@@ -54,7 +54,7 @@ public:
         std::string databaseFile;  // the SQLite file the query routes work on
         std::string username = "alice";
         std::string password = "s3cret";
-        std::string token = "tok/+en==";  // Base64 padding at the end, as tokens often have
+        std::string token = "tok/+en==";                 // Base64 padding at the end, as tokens often have
         const ServerCertificate* certificate = nullptr;  // HTTPS when set
     };
 

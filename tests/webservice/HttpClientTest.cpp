@@ -24,8 +24,7 @@ protected:
     FakeWebService service_{{database_.Path()}};
 };
 
-TEST_F(HttpExchange, IoTimeOutEndsASilentOrSlowAnswerOnly)
-{
+TEST_F(HttpExchange, IoTimeOutEndsASilentOrSlowAnswerOnly) {
     struct Case {
         const char* what;
         Cue cue;
@@ -49,8 +48,7 @@ TEST_F(HttpExchange, IoTimeOutEndsASilentOrSlowAnswerOnly)
     }
 }
 
-TEST_F(HttpExchange, SendsHeadersAndBodyAsGiven)
-{
+TEST_F(HttpExchange, SendsHeadersAndBodyAsGiven) {
     http::Request request;
     request.method = http::Method::Post;
     request.url = service_.Url() + "/echo";
@@ -69,12 +67,10 @@ TEST_F(HttpExchange, SendsHeadersAndBodyAsGiven)
     EXPECT_EQ(seen.body, *request.body);
 }
 
-TEST_F(HttpExchange, RefusesHeadersThatWouldSplitTheRequest)
-{
-    for (const http::Header& header : {http::Header{"X-Token", "abc\r\nX-Forged: 1"},
-                                       http::Header{"X-Token", "abc\nX-Forged: 1"},
-                                       http::Header{"X Token", "abc"},
-                                       http::Header{"", "abc"}}) {
+TEST_F(HttpExchange, RefusesHeadersThatWouldSplitTheRequest) {
+    for (const http::Header& header :
+         {http::Header{"X-Token", "abc\r\nX-Forged: 1"}, http::Header{"X-Token", "abc\nX-Forged: 1"},
+          http::Header{"X Token", "abc"}, http::Header{"", "abc"}}) {
         http::Request request = GetRequest(service_.Url() + "/headers");
         request.headers = {header};
         const std::string failure = FailureOf(request, {});
@@ -83,19 +79,16 @@ TEST_F(HttpExchange, RefusesHeadersThatWouldSplitTheRequest)
     EXPECT_TRUE(service_.Requests().empty());
 }
 
-TEST_F(HttpExchange, RequestsRunOnManyThreadsAtOnce)
-{
+TEST_F(HttpExchange, RequestsRunOnManyThreadsAtOnce) {
     std::vector<std::future<http::Response>> replies;
     for (int i = 0; i < 8; ++i)
         replies.push_back(std::async(std::launch::async, [this] {
             return http::Send(GetRequest(service_.Url() + "/MelvaneCore/GetDatabaseType"));
         }));
-    for (auto& reply : replies)
-        EXPECT_EQ(reply.get().body, "SQLite");
+    for (auto& reply : replies) EXPECT_EQ(reply.get().body, "SQLite");
 }
 
-TEST(HttpFailures, NameTheAddressWithoutCredentials)
-{
+TEST(HttpFailures, NameTheAddressWithoutCredentials) {
     const std::string origin = "http://127.0.0.1:" + std::to_string(webtest::ClosedPort());
     const std::string failure =
         FailureOf(GetRequest("http://bob:pa55@" + origin.substr(7) + "/login?Password=pa55#top"), {});
@@ -103,13 +96,11 @@ TEST(HttpFailures, NameTheAddressWithoutCredentials)
     EXPECT_EQ(failure.find("pa55"), std::string::npos) << failure;
 }
 
-TEST(HttpFailures, RefuseOtherSchemes)
-{
+TEST(HttpFailures, RefuseOtherSchemes) {
     EXPECT_THROW(http::Send(GetRequest("file:///etc/hostname")), http::HttpError);
 }
 
-TEST(RedactUrl, DropsUserInformationQueryAndFragment)
-{
+TEST(RedactUrl, DropsUserInformationQueryAndFragment) {
     EXPECT_EQ(http::RedactUrl("https://u:p@ss@host:8443/a/b?Password=x&y=1#f"), "https://host:8443/a/b");
     EXPECT_EQ(http::RedactUrl("http://host/base?x"), "http://host/base");
     EXPECT_EQ(http::RedactUrl("http://host/me@home"), "http://host/me@home");

@@ -25,8 +25,7 @@ const std::string kToken = "tok/+en==";
 
 // Runs `action`, which must raise EQdHttpError, and hands the error back.
 template <typename Action>
-EQdHttpError FailureOf(Action action)
-{
+EQdHttpError FailureOf(Action action) {
     try {
         action();
     } catch (const EQdHttpError& failure) {
@@ -36,16 +35,14 @@ EQdHttpError FailureOf(Action action)
     return EQdHttpError("", -1, "");
 }
 
-std::string FirstValue(TMemDataset& dataset, const std::string& field)
-{
+std::string FirstValue(TMemDataset& dataset, const std::string& field) {
     dataset.First();
     return dataset.FieldByName(field).AsString();
 }
 
 class WebService : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         database_.Run({"CREATE TABLE Products (id INTEGER PRIMARY KEY, name NVARCHAR(50), price REAL, note TEXT)",
                        "INSERT INTO Products VALUES (1, 'Tea', 2.5, NULL)",
                        "INSERT INTO Products VALUES (2, '" + std::string(300, 'n') + "', 10, 'long name')"});
@@ -56,8 +53,7 @@ protected:
         table_.SQLForDisplay = "SELECT id, name, price, note FROM Products ORDER BY id";
     }
 
-    LoggedRequest OnlyRequest() const
-    {
+    LoggedRequest OnlyRequest() const {
         const auto requests = service_.Requests();
         EXPECT_EQ(requests.size(), 1u);
         return requests.empty() ? LoggedRequest{} : requests.front();
@@ -72,16 +68,14 @@ protected:
     TQdTableInfo table_{nullptr};
 };
 
-TEST(UrlEncode, EncodesAllButLettersDigitsAndAFewSigns)
-{
+TEST(UrlEncode, EncodesAllButLettersDigitsAndAFewSigns) {
     EXPECT_EQ(TQdHttpUtils::UrlEncode("Az09!$'()*,-."), "Az09!$'()*,-.");
     EXPECT_EQ(TQdHttpUtils::UrlEncode(" &#=?+%/_~"), "%20%26%23%3D%3F%2B%25%2F%5F%7E");
     EXPECT_EQ(TQdHttpUtils::UrlEncode("\xC3\xBC\r"), "%C3%BC%0D");
     EXPECT_EQ(TQdHttpUtils::UrlEncode(""), "");
 }
 
-TEST(QueryBody, IsTheBase64OfTheSqlInTheProtocolsLayout)
-{
+TEST(QueryBody, IsTheBase64OfTheSqlInTheProtocolsLayout) {
     EXPECT_EQ(TQdHttpUtils::QueryBody("SELECT 1"), R"({ "sendQuerry":"U0VMRUNUIDE="})");
     EXPECT_EQ(TQdHttpUtils::QueryBody(""), R"({ "sendQuerry":""})");
     EXPECT_EQ(TQdHttpUtils::QueryBody("a"), R"({ "sendQuerry":"YQ=="})");
@@ -90,15 +84,14 @@ TEST(QueryBody, IsTheBase64OfTheSqlInTheProtocolsLayout)
     EXPECT_EQ(TQdHttpUtils::QueryBody("\xC3\xA9\xFF"), R"({ "sendQuerry":"w6n/"})");
 }
 
-TEST_F(WebService, LoginSendsTheCredentialsWholeAndTrimsTheToken)
-{
+TEST_F(WebService, LoginSendsTheCredentialsWholeAndTrimsTheToken) {
     service_.Answer(Cue{200, "\r\n " + kToken + "\r\n"});
     EXPECT_EQ(TQdHttpUtils::RequestToken(info_), kToken);
     const LoggedRequest seen = OnlyRequest();
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.path, "/MelvaneCore/GetToken");
-    EXPECT_EQ(seen.params, (std::multimap<std::string, std::string>{{"Password", kAwkwardPassword},
-                                                                     {"Username", kAwkwardUser}}));
+    EXPECT_EQ(seen.params,
+              (std::multimap<std::string, std::string>{{"Password", kAwkwardPassword}, {"Username", kAwkwardUser}}));
     EXPECT_FALSE(seen.HasHeader("Authorization"));
 
     // Through the service's own login route.
@@ -106,10 +99,9 @@ TEST_F(WebService, LoginSendsTheCredentialsWholeAndTrimsTheToken)
     EXPECT_EQ(TQdHttpUtils::RequestDatabaseType(info_), "SQLite");
 }
 
-TEST_F(WebService, LoginRefusesTokensThatCouldForgeHeaders)
-{
-    for (const std::string& reply : {std::string("abc\r\nX-Forged: 1"), std::string("ab\rc"), std::string("a\x7F"),
-                                     std::string(" \r\n")}) {
+TEST_F(WebService, LoginRefusesTokensThatCouldForgeHeaders) {
+    for (const std::string& reply :
+         {std::string("abc\r\nX-Forged: 1"), std::string("ab\rc"), std::string("a\x7F"), std::string(" \r\n")}) {
         service_.Answer(Cue{200, reply});
         const EQdHttpError failure = FailureOf([&] { TQdHttpUtils::RequestToken(info_); });
         EXPECT_NE(std::string(failure.what()).find("token"), std::string::npos);
@@ -121,8 +113,7 @@ TEST_F(WebService, LoginRefusesTokensThatCouldForgeHeaders)
     EXPECT_TRUE(service_.Requests().empty());
 }
 
-TEST_F(WebService, LoginFailuresNeverShowThePassword)
-{
+TEST_F(WebService, LoginFailuresNeverShowThePassword) {
     const std::string encoded = TQdHttpUtils::UrlEncode(kAwkwardPassword);
     auto expectNoPassword = [&](const EQdHttpError& failure) {
         for (const std::string& text : {std::string(failure.what()), failure.Body()}) {
@@ -136,8 +127,8 @@ TEST_F(WebService, LoginFailuresNeverShowThePassword)
     const EQdHttpError refused = FailureOf([&] { TQdHttpUtils::RequestToken(info_); });
     EXPECT_EQ(refused.Status(), 401);
     info_.SetPassword(kAwkwardPassword);
-    service_.Answer(Cue{404, "Cannot GET /MelvaneCore/GetToken?Username=x&Password=" + encoded + " (" +
-                                 kAwkwardPassword + ")"});
+    service_.Answer(
+        Cue{404, "Cannot GET /MelvaneCore/GetToken?Username=x&Password=" + encoded + " (" + kAwkwardPassword + ")"});
     const EQdHttpError echoed = FailureOf([&] { TQdHttpUtils::RequestToken(info_); });
     EXPECT_EQ(echoed.Status(), 404);
     EXPECT_NE(std::string(echoed.what()).find("GET " + service_.Url() + "/MelvaneCore/GetToken with status 404"),
@@ -155,8 +146,7 @@ TEST_F(WebService, LoginFailuresNeverShowThePassword)
     expectNoPassword(unreachable);
 }
 
-TEST_F(WebService, RefusedRequestsNeverShowTheToken)
-{
+TEST_F(WebService, RefusedRequestsNeverShowTheToken) {
     service_.Answer(Cue{403, "token " + kToken + " has expired"});
     const EQdHttpError failure = FailureOf([&] { TQdHttpUtils::RequestTableList(info_); });
     EXPECT_EQ(failure.Status(), 403);
@@ -164,8 +154,7 @@ TEST_F(WebService, RefusedRequestsNeverShowTheToken)
     EXPECT_EQ(failure.Body(), "token *** has expired");
 }
 
-TEST_F(WebService, CatalogueRequestsCarryTheWholeBearerTokenAndEncodedName)
-{
+TEST_F(WebService, CatalogueRequestsCarryTheWholeBearerTokenAndEncodedName) {
     EXPECT_EQ(TQdHttpUtils::RequestTableList(info_), R"(["Products"])");
     const std::string awkwardTable = "Order Details&objectname=x#?\xC3\xBC";
     service_.Answer(Cue{200, "[]"});
@@ -181,8 +170,7 @@ TEST_F(WebService, CatalogueRequestsCarryTheWholeBearerTokenAndEncodedName)
     EXPECT_EQ(requests[1].Header("Authorization"), "Bearer " + kToken);
 }
 
-TEST_F(WebService, SendQueryFetchesTheDisplaySelectIntoTheDataset)
-{
+TEST_F(WebService, SendQueryFetchesTheDisplaySelectIntoTheDataset) {
     auto dataset = EarlierRows();
     TQdHttpUtils::SendQuery(&table_, info_, dataset.get());
 
@@ -205,8 +193,7 @@ TEST_F(WebService, SendQueryFetchesTheDisplaySelectIntoTheDataset)
     EXPECT_EQ(dataset->FindField("kept"), nullptr);
 }
 
-TEST_F(WebService, ExecuteQuerySendsTheStatementInQueryAndBody)
-{
+TEST_F(WebService, ExecuteQuerySendsTheStatementInQueryAndBody) {
     const std::string sql = "INSERT INTO Products (id, name) VALUES (3, 'Caf\xC3\xA9 & more?')";
     auto dataset = EarlierRows();
     TQdHttpUtils::ExecuteQuery(sql, info_, dataset.get());
@@ -225,8 +212,7 @@ TEST_F(WebService, ExecuteQuerySendsTheStatementInQueryAndBody)
     EXPECT_EQ(FirstValue(*dataset, "name"), "Caf\xC3\xA9 & more?");
 }
 
-TEST_F(WebService, FailedQueriesLeaveTheDatasetAsItWas)
-{
+TEST_F(WebService, FailedQueriesLeaveTheDatasetAsItWas) {
     struct Case {
         const char* what;
         Cue cue;
@@ -253,23 +239,21 @@ TEST_F(WebService, FailedQueriesLeaveTheDatasetAsItWas)
     }
 }
 
-TEST_F(WebService, WithoutADatasetNothingIsSent)
-{
+TEST_F(WebService, WithoutADatasetNothingIsSent) {
     TQdHttpUtils::SendQuery(&table_, info_, nullptr);
     TQdHttpUtils::ExecuteQuery("DELETE FROM Products", info_, nullptr);
     EXPECT_TRUE(service_.Requests().empty());
 }
 
-TEST_F(WebService, StatusDecidesWhetherTheReplyIsAnAnswer)
-{
+TEST_F(WebService, StatusDecidesWhetherTheReplyIsAnAnswer) {
     struct Case {
         const char* method;
         int status;
         bool answer;
     };
-    for (const Case& c : {Case{"GET", 200, true}, Case{"GET", 203, false}, Case{"GET", 404, false},
-                          Case{"POST", 200, true}, Case{"POST", 201, true}, Case{"POST", 302, false},
-                          Case{"POST", 500, false}}) {
+    for (const Case& c :
+         {Case{"GET", 200, true}, Case{"GET", 203, false}, Case{"GET", 404, false}, Case{"POST", 200, true},
+          Case{"POST", 201, true}, Case{"POST", 302, false}, Case{"POST", 500, false}}) {
         SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status));
         service_.Answer(Cue{c.status, "reply " + std::to_string(c.status)});
         const std::string url = service_.Url() + "/any";
@@ -286,8 +270,7 @@ TEST_F(WebService, StatusDecidesWhetherTheReplyIsAnAnswer)
     }
 }
 
-TEST_F(WebService, HeaderTextAndBodyBecomeTheRequest)
-{
+TEST_F(WebService, HeaderTextAndBodyBecomeTheRequest) {
     service_.Answer(Cue{200, "ok"});
     TQdHttpUtils::HttpRequest("POST", service_.Url() + "/any", "X-One=a=b\r\r  \rX-Two= c \r", " \r\n\t");
     const LoggedRequest seen = OnlyRequest();
@@ -296,10 +279,8 @@ TEST_F(WebService, HeaderTextAndBodyBecomeTheRequest)
     EXPECT_EQ(seen.body, "");
 
     service_.ClearLog();
-    for (const auto& [method, headers] : {std::pair<std::string, std::string>{"PUT", ""},
-                                          {"get", ""},
-                                          {"GET", "Bearer abc"},
-                                          {"GET", "X-A=1\nX-B=2"}})
+    for (const auto& [method, headers] :
+         {std::pair<std::string, std::string>{"PUT", ""}, {"get", ""}, {"GET", "Bearer abc"}, {"GET", "X-A=1\nX-B=2"}})
         FailureOf([&] { TQdHttpUtils::HttpRequest(method, service_.Url() + "/any", headers, "body"); });
     EXPECT_TRUE(service_.Requests().empty());
 }

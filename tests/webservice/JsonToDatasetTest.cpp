@@ -9,8 +9,7 @@
 namespace {
 
 // "name:type" per field, in order.
-std::vector<std::string> Fields(const TMemDataset& dataset)
-{
+std::vector<std::string> Fields(const TMemDataset& dataset) {
     std::vector<std::string> fields;
     for (int i = 0; i < dataset.FieldCount(); ++i)
         fields.push_back(dataset.Fields(i).FieldName() + ":" + FieldTypeName(dataset.Fields(i).DataType()));
@@ -18,8 +17,7 @@ std::vector<std::string> Fields(const TMemDataset& dataset)
 }
 
 // Every record's values as text, "<null>" for NULL.
-std::vector<std::vector<std::string>> Records(TMemDataset& dataset)
-{
+std::vector<std::vector<std::string>> Records(TMemDataset& dataset) {
     std::vector<std::vector<std::string>> records;
     for (dataset.First(); !dataset.Eof(); dataset.Next()) {
         std::vector<std::string> values;
@@ -39,8 +37,7 @@ struct ShapeCase {
 
 class ReplyShapes : public ::testing::TestWithParam<ShapeCase> {};
 
-TEST_P(ReplyShapes, GiveTheirFieldsAndRecords)
-{
+TEST_P(ReplyShapes, GiveTheirFieldsAndRecords) {
     const ShapeCase& c = GetParam();
     const auto dataset = TQdHttpUtils::JsonToDataset(c.reply);
     EXPECT_EQ(Fields(*dataset), c.fields);
@@ -91,24 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
                   R"([{"":1," ":"x","c":true}])",
                   {"Field1:ftLargeint", "Field2:ftWideString", "c:ftBoolean"},
                   {{"1", "x", "True"}}},
-        ShapeCase{"BlankMemberNameOfObject",
-                  R"({"a":"x","":"y"})",
-                  {"a:ftString", "Field2:ftString"},
-                  {{"x", "y"}}}),
+        ShapeCase{"BlankMemberNameOfObject", R"({"a":"x","":"y"})", {"a:ftString", "Field2:ftString"}, {{"x", "y"}}}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
-TEST(JsonToDataset, KeepsEveryDigitOfNumbers)
-{
+TEST(JsonToDataset, KeepsEveryDigitOfNumbers) {
     const auto dataset = TQdHttpUtils::JsonToDataset(
         R"([{"d":12345678901234567890.123456789,"big":123456789012345678901234,"i":-9223372036854775808},
             {"d":-0.5,"big":1,"i":9223372036854775807},
             {"d":1E-3,"big":-2,"i":0}])");
     EXPECT_EQ(Fields(*dataset), (std::vector<std::string>{"d:ftFMTBcd", "big:ftFMTBcd", "i:ftLargeint"}));
-    EXPECT_EQ(Records(*dataset), (std::vector<std::vector<std::string>>{
-                                     {"12345678901234567890.123456789", "123456789012345678901234",
-                                      "-9223372036854775808"},
-                                     {"-0.5", "1", "9223372036854775807"},
-                                     {"0.001", "-2", "0"}}));
+    EXPECT_EQ(Records(*dataset),
+              (std::vector<std::vector<std::string>>{
+                  {"12345678901234567890.123456789", "123456789012345678901234", "-9223372036854775808"},
+                  {"-0.5", "1", "9223372036854775807"},
+                  {"0.001", "-2", "0"}}));
     dataset->First();
     EXPECT_EQ(dataset->Fields(0).Value().GetDecimal().text, "12345678901234567890.123456789");
     EXPECT_EQ(dataset->Fields(0).Precision(), 29);
@@ -116,11 +109,9 @@ TEST(JsonToDataset, KeepsEveryDigitOfNumbers)
     EXPECT_EQ(dataset->Fields(1).Scale(), 0);
 }
 
-TEST(JsonToDataset, KeepsEveryCharacterOfLongTexts)
-{
+TEST(JsonToDataset, KeepsEveryCharacterOfLongTexts) {
     std::string longText;
-    for (int i = 0; i < 400; ++i)
-        longText += "\xC3\xA9-";  // "é-": 800 characters, 1200 bytes
+    for (int i = 0; i < 400; ++i) longText += "\xC3\xA9-";  // "é-": 800 characters, 1200 bytes
     const auto rows = TQdHttpUtils::JsonToDataset(R"([{"t":"short"},{"t":")" + longText + R"("}])");
     rows->Last();
     EXPECT_EQ(rows->Fields(0).AsString(), longText);
@@ -143,8 +134,7 @@ struct BadReply {
 
 class BadReplies : public ::testing::TestWithParam<BadReply> {};
 
-TEST_P(BadReplies, FailTheConversion)
-{
+TEST_P(BadReplies, FailTheConversion) {
     const BadReply& c = GetParam();
     try {
         TQdHttpUtils::JsonToDataset(c.reply);

@@ -24,21 +24,17 @@ struct CertFree {
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 using Cert = std::unique_ptr<X509, CertFree>;
 
-void Require(bool ok, const char* step)
-{
-    if (!ok)
-        throw std::runtime_error(std::string("Making a test certificate failed at ") + step);
+void Require(bool ok, const char* step) {
+    if (!ok) throw std::runtime_error(std::string("Making a test certificate failed at ") + step);
 }
 
-Key NewKey()
-{
+Key NewKey() {
     Key key(EVP_EC_gen("P-256"));
     Require(key != nullptr, "key generation");
     return key;
 }
 
-void AddExtension(X509* cert, X509* issuer, int nid, const std::string& value)
-{
+void AddExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, issuer, cert, nullptr, nullptr, 0);
@@ -51,8 +47,7 @@ void AddExtension(X509* cert, X509* issuer, int nid, const std::string& value)
 
 // A certificate for `key` named `commonName`; signed by `issuerKey` as `issuer`, or by
 // itself when `issuer` is null.
-Cert NewCertificate(EVP_PKEY* key, const std::string& commonName, X509* issuer, EVP_PKEY* issuerKey, long serial)
-{
+Cert NewCertificate(EVP_PKEY* key, const std::string& commonName, X509* issuer, EVP_PKEY* issuerKey, long serial) {
     Cert cert(X509_new());
     Require(cert != nullptr, "certificate allocation");
     X509_set_version(cert.get(), 2);
@@ -67,13 +62,9 @@ Cert NewCertificate(EVP_PKEY* key, const std::string& commonName, X509* issuer, 
     return cert;
 }
 
-void Sign(X509* cert, EVP_PKEY* key)
-{
-    Require(X509_sign(cert, key, EVP_sha256()) > 0, "signing");
-}
+void Sign(X509* cert, EVP_PKEY* key) { Require(X509_sign(cert, key, EVP_sha256()) > 0, "signing"); }
 
-void WritePem(const std::string& path, X509* cert)
-{
+void WritePem(const std::string& path, X509* cert) {
     FILE* file = std::fopen(path.c_str(), "wb");
     Require(file != nullptr, "opening a certificate file");
     const bool written = PEM_write_X509(file, cert) == 1;
@@ -81,8 +72,7 @@ void WritePem(const std::string& path, X509* cert)
     Require(written, "writing a certificate");
 }
 
-void WritePem(const std::string& path, EVP_PKEY* key)
-{
+void WritePem(const std::string& path, EVP_PKEY* key) {
     FILE* file = std::fopen(path.c_str(), "wb");
     Require(file != nullptr, "opening a key file");
     const bool written = PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
@@ -90,11 +80,11 @@ void WritePem(const std::string& path, EVP_PKEY* key)
     Require(written, "writing a key");
 }
 
-std::filesystem::path NewFolder()
-{
+std::filesystem::path NewFolder() {
     static std::atomic<int> counter{0};
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("tabulon-tls-" + std::to_string(std::random_device{}()) + "-" + std::to_string(++counter));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("tabulon-tls-" + std::to_string(std::random_device{}()) + "-" + std::to_string(++counter));
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -107,8 +97,7 @@ struct TestCertificateAuthority::Keys {
 };
 
 TestCertificateAuthority::TestCertificateAuthority(const std::string& commonName)
-    : folder_(NewFolder()), keys_(std::make_unique<Keys>())
-{
+    : folder_(NewFolder()), keys_(std::make_unique<Keys>()) {
     keys_->key = NewKey();
     keys_->cert = NewCertificate(keys_->key.get(), commonName, nullptr, nullptr, 1);
     AddExtension(keys_->cert.get(), keys_->cert.get(), NID_basic_constraints, "critical,CA:TRUE");
@@ -119,14 +108,12 @@ TestCertificateAuthority::TestCertificateAuthority(const std::string& commonName
     WritePem(caFile_, keys_->cert.get());
 }
 
-TestCertificateAuthority::~TestCertificateAuthority()
-{
+TestCertificateAuthority::~TestCertificateAuthority() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
 
-ServerCertificate TestCertificateAuthority::Issue(const std::string& subjectAltName)
-{
+ServerCertificate TestCertificateAuthority::Issue(const std::string& subjectAltName) {
     const int number = ++issued_;
     Key key = NewKey();
     Cert cert = NewCertificate(key.get(), "Tabulon test server", keys_->cert.get(), keys_->key.get(), 100 + number);

@@ -15,15 +15,11 @@ namespace {
 using webtest::Cue;
 using webtest::FakeWebService;
 
-std::vector<std::string> Items(const TStringList& list)
-{
-    return list.Items();
-}
+std::vector<std::string> Items(const TStringList& list) { return list.Items(); }
 
 class WebServiceReader : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         database_.Run({"CREATE TABLE Customers (id INTEGER, name NVARCHAR(50), city VARCHAR(30))",
                        "CREATE TABLE Orders (id INTEGER, customer INTEGER)"});
         info_.SetDbType(dtSQLite);
@@ -36,8 +32,7 @@ protected:
     TQdDbConnectionInfo info_;
 };
 
-TEST_F(WebServiceReader, ReadsTablesAndColumnsFromTheService)
-{
+TEST_F(WebServiceReader, ReadsTablesAndColumnsFromTheService) {
     TQdClientWebService reader(info_);
     EXPECT_EQ(info_.DbType(), dtWebService);
 
@@ -59,15 +54,13 @@ TEST_F(WebServiceReader, ReadsTablesAndColumnsFromTheService)
     EXPECT_EQ(requests[1].Header("Authorization"), "Bearer tok/+en==");
 }
 
-TEST_F(WebServiceReader, TakesEveryColumnAsPrimaryKeyWithOneRequest)
-{
+TEST_F(WebServiceReader, TakesEveryColumnAsPrimaryKeyWithOneRequest) {
     TQdClientWebService reader(info_);
     EXPECT_EQ(Items(*reader.GetPrimaryKeys("", "Customers")), (std::vector<std::string>{"id", "name", "city"}));
     EXPECT_EQ(service_.Requests().size(), 1u);
 }
 
-TEST_F(WebServiceReader, ReadsTheFirstThreePartsOfAColumnText)
-{
+TEST_F(WebServiceReader, ReadsTheFirstThreePartsOfAColumnText) {
     service_.Answer(Cue{200, R"(["Name:nvarchar:50","Total:decimal:12:2:extra", null])"});
     TQdClientWebService reader(info_);
     const auto columns = reader.GetColumns("", "Any");
@@ -80,11 +73,10 @@ TEST_F(WebServiceReader, ReadsTheFirstThreePartsOfAColumnText)
     EXPECT_EQ(columns->Items(1).MaxLength, 12);
 }
 
-TEST_F(WebServiceReader, RefusesColumnTextsWithoutALength)
-{
+TEST_F(WebServiceReader, RefusesColumnTextsWithoutALength) {
     TQdClientWebService reader(info_);
-    for (const std::string text : {"Name:nvarchar:", "Name:nvarchar:fifty", "Name:nvarchar", "Name:nvarchar:5x",
-                                    "Name:nvarchar:99999999999"}) {
+    for (const std::string text :
+         {"Name:nvarchar:", "Name:nvarchar:fifty", "Name:nvarchar", "Name:nvarchar:5x", "Name:nvarchar:99999999999"}) {
         SCOPED_TRACE(text);
         service_.Answer(Cue{200, "[\"Id:int:4\",\"" + text + "\"]"});
         EXPECT_THROW(reader.GetColumns("", "Any"), EDatabaseError);
@@ -93,8 +85,7 @@ TEST_F(WebServiceReader, RefusesColumnTextsWithoutALength)
     }
 }
 
-TEST_F(WebServiceReader, PassesServiceFailuresOn)
-{
+TEST_F(WebServiceReader, PassesServiceFailuresOn) {
     TQdClientWebService reader(info_);
     info_.SetWebServiceToken("expired");
     try {
@@ -107,15 +98,13 @@ TEST_F(WebServiceReader, PassesServiceFailuresOn)
     EXPECT_THROW(reader.GetTablenames(""), EDatabaseError);
 }
 
-TEST_F(WebServiceReader, AnEmptyTableListGivesNoTables)
-{
+TEST_F(WebServiceReader, AnEmptyTableListGivesNoTables) {
     service_.Answer(Cue{200, "[]"});
     TQdClientWebService reader(info_);
     EXPECT_TRUE(reader.GetTablenames("")->IsEmpty());
 }
 
-TEST_F(WebServiceReader, AnswersWhatTheServiceCannotTellWithoutAsking)
-{
+TEST_F(WebServiceReader, AnswersWhatTheServiceCannotTellWithoutAsking) {
     TQdClientWebService reader(info_);
     EXPECT_EQ(Items(*reader.GetSchemas()), (std::vector<std::string>{"WebService"}));
     EXPECT_TRUE(reader.GetForeignKeys("s", "Customers")->IsEmpty());

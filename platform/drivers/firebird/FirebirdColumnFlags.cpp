@@ -23,8 +23,7 @@ std::map<std::string, StoredColumnFlags> ReadFlags(const std::shared_ptr<Session
                     " CASE WHEN F.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END"
                     " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
                     " WHERE RF.RDB$RELATION_NAME = " +
-                        Quoted(relation) +
-                        " AND (RF.RDB$IDENTITY_TYPE IS NOT NULL OR F.RDB$COMPUTED_BLR IS NOT NULL)",
+                        Quoted(relation) + " AND (RF.RDB$IDENTITY_TYPE IS NOT NULL OR F.RDB$COMPUTED_BLR IS NOT NULL)",
                     tr);
     query.Execute(tr, {});
     std::map<std::string, StoredColumnFlags> flags;

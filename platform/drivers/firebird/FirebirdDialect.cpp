@@ -8,7 +8,8 @@ size_t SkipQuotedText(const std::string& sql, size_t at) {
     return sql[at] == '\'' || sql[at] == '"' ? SkipQuoted(sql, at, false) : at;
 }
 
-const SqlDialect kFirebird{SkipStandardComment, SkipQuotedText, IsCommonWordChar, textscan::kDoubleQuotes, "DEFAULT VALUES"};
+const SqlDialect kFirebird{SkipStandardComment, SkipQuotedText, IsCommonWordChar, textscan::kDoubleQuotes,
+                           "DEFAULT VALUES"};
 
 }  // namespace
 

@@ -98,8 +98,8 @@ void Parameters::BindOne(int index, const TVariant& value, const Api& api, isc_d
         const auto length = static_cast<ISC_USHORT>(data.size());
         // A text parameter keeps its declared room whatever the value's length, so the
         // message the server is sent keeps one layout from row to row.
-        const size_t room = IsText(target.type) ? std::max<size_t>(data.size(), static_cast<size_t>(target.length))
-                                                : data.size();
+        const size_t room =
+            IsText(target.type) ? std::max<size_t>(data.size(), static_cast<size_t>(target.length)) : data.size();
         slot.bytes.resize(sizeof length + room);
         std::memcpy(slot.bytes.data(), &length, sizeof length);
         std::memcpy(slot.bytes.data() + sizeof length, data.data(), data.size());

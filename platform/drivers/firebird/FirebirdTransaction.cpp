@@ -11,8 +11,7 @@ const char kReadCommittedTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_
                                   isc_tpb_wait};
 }  // namespace
 
-Transaction::Transaction(Transaction&& other) noexcept
-    : api_(other.api_), handle_(std::exchange(other.handle_, 0)) {}
+Transaction::Transaction(Transaction&& other) noexcept : api_(other.api_), handle_(std::exchange(other.handle_, 0)) {}
 
 Transaction& Transaction::operator=(Transaction&& other) noexcept {
     if (this != &other) {

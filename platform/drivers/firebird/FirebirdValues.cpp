@@ -55,7 +55,8 @@ std::optional<int64_t> TextToScaled(const std::string& canonical, int scale) {
     const std::string_view number = text.substr(negative ? 1 : 0);
     const size_t point = number.find('.');
     const std::string_view integerDigits = number.substr(0, point);
-    const std::string_view fractionDigits = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+    const std::string_view fractionDigits =
+        point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
 
     // The digits are the integer part, then `keep` fraction digits padded with zeros.
     const size_t keep = static_cast<size_t>(-scale);

@@ -1,8 +1,8 @@
 #include "TdsConnection.h"
 
 #include "TdsApi.h"
-#include "TdsResult.h"
 #include "TdsPrepared.h"
+#include "TdsResult.h"
 
 namespace drivers::freetds {
 

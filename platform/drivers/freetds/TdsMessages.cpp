@@ -75,8 +75,8 @@ int TdsErrorHandler(DBPROCESS* process, int severity, int dberr, int oserr, char
     return INT_CANCEL;
 }
 
-int TdsMessageHandler(DBPROCESS* process, DBINT msgno, int msgstate, int severity, char* msgtext,
-                      char* srvname, char* procname, int line) {
+int TdsMessageHandler(DBPROCESS* process, DBINT msgno, int msgstate, int severity, char* msgtext, char* srvname,
+                      char* procname, int line) {
     if (TdsMessageSink* sink = SinkFor(process)) {
         TdsMessage message;
         message.source = TdsMessage::Source::Server;

@@ -54,7 +54,7 @@ private:
 
 // The callbacks given to dberrhandle and dbmsghandle.
 int TdsErrorHandler(DBPROCESS* process, int severity, int dberr, int oserr, char* dberrstr, char* oserrstr);
-int TdsMessageHandler(DBPROCESS* process, DBINT msgno, int msgstate, int severity, char* msgtext,
-                      char* srvname, char* procname, int line);
+int TdsMessageHandler(DBPROCESS* process, DBINT msgno, int msgstate, int severity, char* msgtext, char* srvname,
+                      char* procname, int line);
 
 }  // namespace drivers::freetds

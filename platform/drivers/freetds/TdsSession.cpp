@@ -177,8 +177,10 @@ void TdsSession::ReadRows(TdsOutcome& outcome, bool& failed) {
             }
             const DBINT length = api_->dbdatlen(process_, column);
             const int type = types[column - 1];
-            if (auto value = DecodeTdsValue(type, data, length)) values.push_back(std::move(*value));
-            else values.push_back(ConvertToText(*api_, process_, type, data, length));
+            if (auto value = DecodeTdsValue(type, data, length))
+                values.push_back(std::move(*value));
+            else
+                values.push_back(ConvertToText(*api_, process_, type, data, length));
         }
         outcome.rows.push_back(std::move(values));
     }

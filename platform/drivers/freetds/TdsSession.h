@@ -14,7 +14,7 @@ namespace drivers::freetds {
 struct TdsOutcome {
     std::vector<ColumnInfo> columns;  // of the first result that has columns
     std::vector<std::vector<TVariant>> rows;
-    int64_t rowsAffected = 0;         // the last count the server reported
+    int64_t rowsAffected = 0;  // the last count the server reported
 };
 
 // One open DB-Library connection with its messages and transaction state; shared by the
@@ -41,8 +41,10 @@ public:
     // DB-Library refused one). Raises DriverError with the messages of a failure.
     template <typename Send>
     TdsOutcome Call(Purpose purpose, Send&& send) {
-        if (purpose == Purpose::UserStatement) PrepareStatement();
-        else RequireOpen();
+        if (purpose == Purpose::UserStatement)
+            PrepareStatement();
+        else
+            RequireOpen();
         sink_.Clear();
         ScopedThreadSink route(&sink_);
         const bool sent = send(*api_, process_) && api_->dbsqlok(process_) != FAIL;

@@ -37,7 +37,8 @@ size_t SkipQuotedText(const std::string& sql, size_t at) {
     }
 }
 
-const SqlDialect kTransactSql{SkipStandardCommentNested, SkipQuotedText, IsIdentifierChar, textscan::kBrackets, "DEFAULT VALUES"};
+const SqlDialect kTransactSql{SkipStandardCommentNested, SkipQuotedText, IsIdentifierChar, textscan::kBrackets,
+                              "DEFAULT VALUES"};
 
 // "@P<n>" with n from 1 and at most six digits: a marker; 0 for any other word.
 int MarkerNumber(std::string_view word) {

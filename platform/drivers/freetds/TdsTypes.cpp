@@ -55,16 +55,10 @@ void MapBinary(const TdsColumnDescription& column, ColumnInfo& info) {
     const bool max = IsMax(column);
     switch (column.serverType) {
         case kBigBinary:
-        case SYBBINARY:
-            info.fieldType = max ? ftBlob : ftBytes;
-            break;
+        case SYBBINARY: info.fieldType = max ? ftBlob : ftBytes; break;
         case SYBIMAGE:
-        case kUserDefined:
-            info.fieldType = ftBlob;
-            break;
-        default:
-            info.fieldType = max ? ftBlob : ftVarBytes;
-            break;
+        case kUserDefined: info.fieldType = ftBlob; break;
+        default: info.fieldType = max ? ftBlob : ftVarBytes; break;
     }
     info.size = info.fieldType == ftBlob ? 0 : column.serverMaxLength;
 }

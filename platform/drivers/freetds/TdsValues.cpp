@@ -23,8 +23,8 @@ TDate DateFrom1900(int64_t days) { return calendar::CivilFromDays(kDay1900 + day
 
 TTime TimeFromTicks(int64_t ticks) {
     const int64_t seconds = ticks / kTicksPerSecond;
-    return TTime{static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                 static_cast<int>(seconds % 60), static_cast<int>(ticks % kTicksPerSecond / 10)};
+    return TTime{static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
+                 static_cast<int>(ticks % kTicksPerSecond / 10)};
 }
 
 std::string TwoDigits(int value) {

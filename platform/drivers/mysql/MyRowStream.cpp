@@ -37,8 +37,7 @@ void Unpack(const std::string& packed, std::vector<std::optional<std::string_vie
 
 }  // namespace
 
-MyRowStream::MyRowStream(const MyApi& api, MySession& session, MYSQL* conn, MyResultPtr rows,
-                         int64_t* rowsAffected)
+MyRowStream::MyRowStream(const MyApi& api, MySession& session, MYSQL* conn, MyResultPtr rows, int64_t* rowsAffected)
     : api_(api), session_(&session), conn_(conn), rowsAffected_(rowsAffected), rows_(std::move(rows)) {
     const MYSQL_FIELD* fields = api_.mysql_fetch_fields(rows_.get());
     fields_.assign(fields, fields + api_.mysql_num_fields(rows_.get()));
@@ -101,7 +100,8 @@ bool MyRowStream::Next(std::vector<std::optional<std::string_view>>& cells) {
 }
 
 void MyRowStream::Drain() {
-    while (MYSQL_ROW row = Fetch()) drained_.push_back(Pack(row, api_.mysql_fetch_lengths(rows_.get()), fields_.size()));
+    while (MYSQL_ROW row = Fetch())
+        drained_.push_back(Pack(row, api_.mysql_fetch_lengths(rows_.get()), fields_.size()));
 }
 
 void MyRowStream::Discard() {

@@ -110,9 +110,7 @@ void MySession::EndTransaction(const char* sql) {
     if (waiting || !statusKnown_ || (ServerStatus() & SERVER_STATUS_IN_TRANS)) Run(sql);
 }
 
-void MySession::Savepoint(const std::string& name) {
-    Run(Joined(TakePreamble(true), "SAVEPOINT " + Quoted(name)));
-}
+void MySession::Savepoint(const std::string& name) { Run(Joined(TakePreamble(true), "SAVEPOINT " + Quoted(name))); }
 
 void MySession::RollbackToSavepoint(const std::string& name) {
     Run(Joined(TakePreamble(false), "ROLLBACK TO SAVEPOINT " + Quoted(name)));
@@ -197,8 +195,8 @@ std::string MySession::Literal(const TVariant& value) const {
     }
     const std::string& text = value.GetText();
     std::string escaped(text.size() * 2 + 1, '\0');
-    const unsigned long length = api_.mysql_real_escape_string(Handle(), escaped.data(), text.data(),
-                                                               static_cast<unsigned long>(text.size()));
+    const unsigned long length =
+        api_.mysql_real_escape_string(Handle(), escaped.data(), text.data(), static_cast<unsigned long>(text.size()));
     if (length == static_cast<unsigned long>(-1)) throw DriverError("MySQL/MariaDB could not escape a text value");
     escaped.resize(length);
     return quoted(std::move(escaped));

@@ -36,7 +36,8 @@ const SqlDialect kMySql{SkipComment, SkipQuotedText, IsCommonWordChar, textscan:
 const SqlDialect& Dialect() { return kMySql; }
 
 bool StreamsItsRows(const std::string& sql) {
-    static const char* const kOneResult[] = {"SELECT", "WITH", "VALUES", "TABLE", "SHOW", "DESC", "DESCRIBE", "EXPLAIN"};
+    static const char* const kOneResult[] = {"SELECT", "WITH", "VALUES",   "TABLE",
+                                             "SHOW",   "DESC", "DESCRIBE", "EXPLAIN"};
     const std::string word = FirstWord(sql, kMySql);
     return std::find(std::begin(kOneResult), std::end(kOneResult), word) != std::end(kOneResult) &&
            HoldsOneStatement(sql);

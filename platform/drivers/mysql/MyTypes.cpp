@@ -91,9 +91,7 @@ ColumnInfo DescribeMyColumn(const MyApi& api, const MYSQL_FIELD& field) {
             break;
         case MYSQL_TYPE_FLOAT:
         case MYSQL_TYPE_DOUBLE: column.fieldType = ftFloat; break;
-        case MYSQL_TYPE_BIT:
-            column.fieldType = length == 1 ? ftBoolean : ftLargeint;
-            break;
+        case MYSQL_TYPE_BIT: column.fieldType = length == 1 ? ftBoolean : ftLargeint; break;
         case MYSQL_TYPE_DATE:
         case MYSQL_TYPE_NEWDATE: column.fieldType = ftDate; break;
         case MYSQL_TYPE_TIME:
@@ -125,8 +123,8 @@ ColumnInfo DescribeMyColumn(const MyApi& api, const MYSQL_FIELD& field) {
     column.nativeType = TypeName(field.type, binary);
     if (isUnsigned) column.nativeType += " UNSIGNED";
     column.nullable = (field.flags & NOT_NULL_FLAG) == 0;
-    if (autoIncrement && (column.fieldType == ftSmallint || column.fieldType == ftInteger ||
-                          column.fieldType == ftLargeint)) {
+    if (autoIncrement &&
+        (column.fieldType == ftSmallint || column.fieldType == ftInteger || column.fieldType == ftLargeint)) {
         column.autoIncrement = true;
         column.fieldType = ftAutoInc;
     }

@@ -129,8 +129,8 @@ using OCIServerAttachFn = sword (*)(OCIServer* server, OCIError* err, const OraT
 using OCIServerDetachFn = sword (*)(OCIServer* server, OCIError* err, ub4 mode);
 using OCISessionBeginFn = sword (*)(OCISvcCtx* svc, OCIError* err, OCISession* session, ub4 credentials, ub4 mode);
 using OCISessionEndFn = sword (*)(OCISvcCtx* svc, OCIError* err, OCISession* session, ub4 mode);
-using OCIStmtPrepare2Fn = sword (*)(OCISvcCtx* svc, OCIStmt** stmt, OCIError* err, const OraText* text,
-                                    ub4 textLength, const OraText* key, ub4 keyLength, ub4 language, ub4 mode);
+using OCIStmtPrepare2Fn = sword (*)(OCISvcCtx* svc, OCIStmt** stmt, OCIError* err, const OraText* text, ub4 textLength,
+                                    const OraText* key, ub4 keyLength, ub4 language, ub4 mode);
 using OCIStmtReleaseFn = sword (*)(OCIStmt* stmt, OCIError* err, const OraText* key, ub4 keyLength, ub4 mode);
 using OCIStmtExecuteFn = sword (*)(OCISvcCtx* svc, OCIStmt* stmt, OCIError* err, ub4 iterations, ub4 rowOffset,
                                    const OCISnapshot* snapIn, OCISnapshot* snapOut, ub4 mode);
@@ -145,8 +145,8 @@ using OCIBindByNameFn = sword (*)(OCIStmt* stmt, OCIBind** bind, OCIError* err, 
                                   ub4 mode);
 using OCITransCommitFn = sword (*)(OCISvcCtx* svc, OCIError* err, ub4 flags);
 using OCITransRollbackFn = sword (*)(OCISvcCtx* svc, OCIError* err, ub4 flags);
-using OCILobRead2Fn = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* lob, ub8* byteAmount,
-                                ub8* charAmount, ub8 offset, void* buffer, ub8 bufferLength, ub1 segment, void* context,
+using OCILobRead2Fn = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* lob, ub8* byteAmount, ub8* charAmount,
+                                ub8 offset, void* buffer, ub8 bufferLength, ub1 segment, void* context,
                                 sb4 (*callback)(void*, const void*, ub8, ub1, void**, ub8*), ub2 charsetId,
                                 ub1 charsetForm);
 using OCILobFileOpenFn = sword (*)(OCISvcCtx* svc, OCIError* err, OCILobLocator* file, ub1 mode);

@@ -1,9 +1,9 @@
 #include "OracleConnection.h"
 
 #include "OciApi.h"
+#include "OraclePrepared.h"
 #include "OracleResult.h"
 #include "OracleSql.h"
-#include "OraclePrepared.h"
 
 namespace drivers::oracle {
 

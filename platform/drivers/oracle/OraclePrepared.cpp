@@ -118,8 +118,8 @@ void OraclePreparedStatement::Bind(size_t index, const TVariant& value) {
     OCIBind* bind = nullptr;
     const std::string& name = names_[index];
     s.Check(api.OCIBindByName(Statement().Handle(), &bind, s.Err(), reinterpret_cast<const OraText*>(name.data()),
-                              static_cast<sb4>(name.size()), data, size, type, &indicator, nullptr, nullptr, 0,
-                              nullptr, OCI_DEFAULT),
+                              static_cast<sb4>(name.size()), data, size, type, &indicator, nullptr, nullptr, 0, nullptr,
+                              OCI_DEFAULT),
             "OCIBindByName");
 }
 

@@ -8,8 +8,8 @@ namespace drivers::oracle {
 using namespace oci;
 
 OracleSession::OracleSession(const OciApi& api, const ConnectParams& params) : api_(&api) {
-    const sword created = api.OCIEnvNlsCreate(&env_, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
-                                              AL32UTF8, AL32UTF8);
+    const sword created =
+        api.OCIEnvNlsCreate(&env_, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, AL32UTF8, AL32UTF8);
     if (created != OCI_SUCCESS) {
         DriverError error = MakeOracleError(created, ReadErrorRecords(api, env_, OCI_HTYPE_ENV), "OCIEnvNlsCreate");
         FreeHandles();

@@ -37,9 +37,9 @@ enum OracleType {
     kBoolean = 252,
 };
 
-constexpr int kUnscaled = -127;        // the scale of NUMBER without scale and of FLOAT
+constexpr int kUnscaled = -127;  // the scale of NUMBER without scale and of FLOAT
 constexpr int kLargestInt64Digits = 18;
-constexpr int kExactDoubleBits = 49;   // FLOAT(b) with b <= 49 has at most 15 digits
+constexpr int kExactDoubleBits = 49;  // FLOAT(b) with b <= 49 has at most 15 digits
 constexpr size_t kUtf8BytesPerChar = 4;
 constexpr size_t kNumberTextBytes = 130;
 constexpr size_t kDateTimeTextBytes = 64;

@@ -9,9 +9,9 @@ namespace drivers::oracle {
 // What OCI's describe of a select-list item tells.
 struct OracleColumnDescription {
     std::string name;
-    int dataType = 0;     // OCI_ATTR_DATA_TYPE: 1 VARCHAR2, 2 NUMBER, 12 DATE, ...
-    int dataSize = 0;     // bytes
-    int charSize = 0;     // characters of a text column
+    int dataType = 0;  // OCI_ATTR_DATA_TYPE: 1 VARCHAR2, 2 NUMBER, 12 DATE, ...
+    int dataSize = 0;  // bytes
+    int charSize = 0;  // characters of a text column
     int precision = 0;
     int scale = 0;        // -127 for NUMBER without scale and FLOAT
     int charsetForm = 1;  // 2 for NCHAR, NVARCHAR2 and NCLOB

@@ -66,8 +66,7 @@ struct PgApi {
     decltype(&::PQsetSingleRowMode) PQsetSingleRowMode = nullptr;
 
     bool HasPipelines() const {
-        return PQenterPipelineMode && PQexitPipelineMode && PQpipelineSync && PQsendQueryParams &&
-               PQsendQueryPrepared;
+        return PQenterPipelineMode && PQexitPipelineMode && PQpipelineSync && PQsendQueryParams && PQsendQueryPrepared;
     }
 };
 

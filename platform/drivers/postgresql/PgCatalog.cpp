@@ -31,10 +31,9 @@ void PgCatalog::Load(const PgApi& api, PGconn* conn, const std::vector<Oid>& tab
     oidArray += '}';
 
     const char* values[] = {oidArray.c_str()};
-    PgResultPtr result = OwnResult(api, api.PQexecParams(conn, kColumnTraitsQuery, 1, nullptr, values,
-                                                         nullptr, nullptr, 0));
-    if (!result || api.PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-        throw MakePgError(api, conn, result.get());
+    PgResultPtr result =
+        OwnResult(api, api.PQexecParams(conn, kColumnTraitsQuery, 1, nullptr, values, nullptr, nullptr, 0));
+    if (!result || api.PQresultStatus(result.get()) != PGRES_TUPLES_OK) throw MakePgError(api, conn, result.get());
 
     for (Oid table : tables) tables_[table];  // a table without columns is read too
     for (int row = 0, rows = api.PQntuples(result.get()); row < rows; ++row) {

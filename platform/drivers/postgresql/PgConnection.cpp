@@ -35,9 +35,8 @@ void PgConnection::Savepoint(const std::string& name) { Session().Savepoint(name
 void PgConnection::RollbackToSavepoint(const std::string& name) { Session().RollbackToSavepoint(name); }
 void PgConnection::ReleaseSavepoint(const std::string& name) { Session().ReleaseSavepoint(name); }
 
-std::vector<std::exception_ptr> PgConnection::ExecuteEachInSavepoint(PreparedStatement& statement,
-                                                                     const std::vector<const std::vector<TVariant>*>& rows,
-                                                                     const std::string& savepoint) {
+std::vector<std::exception_ptr> PgConnection::ExecuteEachInSavepoint(
+    PreparedStatement& statement, const std::vector<const std::vector<TVariant>*>& rows, const std::string& savepoint) {
     PgSession& session = Session();
     auto* prepared = dynamic_cast<PgStatement*>(&statement);
     if (!prepared || session.AutoCommit() || !session.Api().HasPipelines())

@@ -12,9 +12,7 @@ struct PgResultDeleter {
 };
 using PgResultPtr = std::unique_ptr<PGresult, PgResultDeleter>;
 
-inline PgResultPtr OwnResult(const PgApi& api, PGresult* result) {
-    return PgResultPtr(result, PgResultDeleter{&api});
-}
+inline PgResultPtr OwnResult(const PgApi& api, PGresult* result) { return PgResultPtr(result, PgResultDeleter{&api}); }
 
 struct PgConnDeleter {
     const PgApi* api = nullptr;

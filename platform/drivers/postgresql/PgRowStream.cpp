@@ -26,9 +26,7 @@ PgRowStream::Arrival PgRowStream::Receive() {
     }
     switch (api_.PQresultStatus(current_.get())) {
         case PGRES_SINGLE_TUPLE: return Arrival::Row;
-        case PGRES_TUPLES_OK:
-            *rowsAffected_ = std::strtoll(api_.PQcmdTuples(current_.get()), nullptr, 10);
-            break;
+        case PGRES_TUPLES_OK: *rowsAffected_ = std::strtoll(api_.PQcmdTuples(current_.get()), nullptr, 10); break;
         default: failure_ = MakePgError(api_, conn_, current_.get()); break;
     }
     current_.reset();
@@ -114,7 +112,8 @@ void PgRowStream::Discard() noexcept {
 }
 
 void PgRowStream::Abandon() {
-    if (receiving_ && !failure_) failure_ = DriverError("The PostgreSQL connection was closed while its rows were read");
+    if (receiving_ && !failure_)
+        failure_ = DriverError("The PostgreSQL connection was closed while its rows were read");
     receiving_ = false;
     current_.reset();
 }

@@ -36,9 +36,7 @@ PgConnPtr Connect(const PgApi& api, const PgKeywords& keywords) {
 }  // namespace
 
 PgSession::PgSession(const PgApi& api, const ConnectParams& params, bool autoCommit)
-    : api_(api),
-      conn_(Connect(api, BuildConnectKeywords(api, params))),
-      autoCommit_(autoCommit) {
+    : api_(api), conn_(Connect(api, BuildConnectKeywords(api, params))), autoCommit_(autoCommit) {
     if (!conn_) throw DriverError("PostgreSQL: out of memory while connecting");
     if (api.PQstatus(conn_.get()) != CONNECTION_OK) throw MakePgError(api, conn_.get(), nullptr);
 }
@@ -183,8 +181,7 @@ std::unique_ptr<Result> PgSession::Execute(const std::string& sql) {
     if (!api_.PQsendQuery(conn, sql.c_str())) throw MakePgError(api_, conn, nullptr);
     api_.PQsetSingleRowMode(conn);
     PgResultPtr first = OwnResult(api_, api_.PQgetResult(conn));
-    if (first && api_.PQresultStatus(first.get()) == PGRES_SINGLE_TUPLE)
-        return StreamedResult(conn, std::move(first));
+    if (first && api_.PQresultStatus(first.get()) == PGRES_SINGLE_TUPLE) return StreamedResult(conn, std::move(first));
     // no rows, or none before a failure: the statement has ended already
     return WholeResult(CollectResults(conn, std::move(first)));
 }
@@ -209,8 +206,8 @@ std::unique_ptr<Result> PgSession::Execute(const std::string& sql, const std::ve
         formats[i] = bytes ? 1 : 0;
     }
     const int count = static_cast<int>(params.size());
-    return WholeResult(Check(api_.PQexecParams(Handle(), sql.c_str(), count, nullptr, values.data(), lengths.data(),
-                                               formats.data(), 0)));
+    return WholeResult(Check(
+        api_.PQexecParams(Handle(), sql.c_str(), count, nullptr, values.data(), lengths.data(), formats.data(), 0)));
 }
 
 std::unique_ptr<Result> PgSession::WholeResult(PgResultPtr result) {
@@ -282,15 +279,15 @@ PgResultPtr PgSession::CollectResults(PGconn* conn, PgResultPtr first) {
 void PgSession::NoteCommand(const PGresult* result) {
     // a changed table may keep its OID while its columns change
     const char* status = api_.PQcmdStatus(const_cast<PGresult*>(result));
-    if (StartsWith(status, "ALTER") || StartsWith(status, "DROP") || StartsWith(status, "ROLLBACK"))
-        catalog_.Clear();
+    if (StartsWith(status, "ALTER") || StartsWith(status, "DROP") || StartsWith(status, "ROLLBACK")) catalog_.Clear();
 }
 
 std::vector<Oid> PgSession::UnreadTables(const PGresult* result) const {
     std::vector<Oid> tables;
     for (int i = 0, count = api_.PQnfields(result); i < count; ++i) {
         Oid table = api_.PQftable(result, i);
-        if (table != InvalidOid && !catalog_.Has(table) && std::find(tables.begin(), tables.end(), table) == tables.end())
+        if (table != InvalidOid && !catalog_.Has(table) &&
+            std::find(tables.begin(), tables.end(), table) == tables.end())
             tables.push_back(table);
     }
     return tables;
@@ -305,8 +302,8 @@ std::vector<ColumnInfo> PgSession::DescribeColumns(const PGresult* result) {
     columns.reserve(count);
     for (int i = 0; i < count; ++i) {
         const PgColumnTraits* traits = catalog_.Find(api_.PQftable(result, i), api_.PQftablecol(result, i));
-        columns.push_back(DescribePgColumn(api_.PQfname(result, i), api_.PQftype(result, i),
-                                           api_.PQfmod(result, i), traits));
+        columns.push_back(
+            DescribePgColumn(api_.PQfname(result, i), api_.PQftype(result, i), api_.PQfmod(result, i), traits));
     }
     return columns;
 }

@@ -34,7 +34,8 @@ size_t SkipQuotedText(const std::string& sql, size_t at) {
     return at;
 }
 
-const SqlDialect kPostgreSql{SkipStandardCommentNested, SkipQuotedText, IsCommonWordChar, textscan::kDoubleQuotes, "DEFAULT VALUES"};
+const SqlDialect kPostgreSql{SkipStandardCommentNested, SkipQuotedText, IsCommonWordChar, textscan::kDoubleQuotes,
+                             "DEFAULT VALUES"};
 
 }  // namespace
 

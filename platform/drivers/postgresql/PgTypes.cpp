@@ -109,8 +109,8 @@ ColumnInfo DescribePgColumn(const std::string& name, Oid type, int typmod, const
         if (!traits->typeName.empty()) column.nativeType = traits->typeName;
         column.nullable = !traits->notNull;
         column.readOnly = traits->identityAlways || traits->generated;
-        bool integral = column.fieldType == ftSmallint || column.fieldType == ftInteger ||
-                        column.fieldType == ftLargeint;
+        bool integral =
+            column.fieldType == ftSmallint || column.fieldType == ftInteger || column.fieldType == ftLargeint;
         if (traits->autoIncrement && integral) {
             column.autoIncrement = true;
             column.fieldType = ftAutoInc;

@@ -36,8 +36,7 @@ std::set<std::string> GeneratedColumns(Session& session, const TableName& table)
     if (api.prepare_v2(session.db(), sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) return {};
     while (api.step(raw) == SQLITE_ROW) {
         // hidden: 2 for a virtual, 3 for a stored generated column
-        if (api.column_int64(raw, 6) >= 2)
-            generated.insert(reinterpret_cast<const char*>(api.column_text(raw, 1)));
+        if (api.column_int64(raw, 6) >= 2) generated.insert(reinterpret_cast<const char*>(api.column_text(raw, 1)));
     }
     api.finalize(raw);
     return generated;
@@ -48,8 +47,8 @@ std::set<std::string> GeneratedColumns(Session& session, const TableName& table)
 std::vector<ResultColumn> DescribeColumns(const Statement& statement, bool hasRow) {
     const Api& api = statement.api();
     sqlite3_stmt* stmt = statement.get();
-    const bool knowsOrigins = api.column_table_name && api.column_origin_name && api.column_database_name &&
-                              api.table_column_metadata;
+    const bool knowsOrigins =
+        api.column_table_name && api.column_origin_name && api.column_database_name && api.table_column_metadata;
     std::map<TableName, std::set<std::string>> generatedByTable;
 
     int count = api.column_count(stmt);

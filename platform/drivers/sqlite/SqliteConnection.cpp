@@ -106,7 +106,9 @@ void SqliteConnection::RollbackToSavepoint(const std::string& name) {
     Live().Exec("ROLLBACK TO SAVEPOINT " + QuotedName(name));
 }
 
-void SqliteConnection::ReleaseSavepoint(const std::string& name) { Live().Exec("RELEASE SAVEPOINT " + QuotedName(name)); }
+void SqliteConnection::ReleaseSavepoint(const std::string& name) {
+    Live().Exec("RELEASE SAVEPOINT " + QuotedName(name));
+}
 
 std::unique_ptr<Result> SqliteConnection::Execute(const std::string& sql) {
     Session& session = Live();
@@ -143,7 +145,8 @@ std::unique_ptr<Result> SqliteConnection::Execute(const std::string& sql, const 
     sqlite3_stmt* raw = statement.get();
     CheckParameterCount(statement, params.size());
     std::vector<std::string> texts;
-    for (size_t i = 0; i < params.size(); ++i) BindParameter(statement, static_cast<int>(i) + 1, params[i], true, texts);
+    for (size_t i = 0; i < params.size(); ++i)
+        BindParameter(statement, static_cast<int>(i) + 1, params[i], true, texts);
     session.BeginTransactionFor(raw);
     const int before = api.total_changes(session.db());
     const bool hasRow = statement.Step();

@@ -16,7 +16,7 @@ size_t SkipQuotedText(const std::string& sql, size_t at) {
 }
 
 // Its brackets end at the first "]", doubled or not: such a name goes in double quotes.
-const SqlDialect kSqlite{SkipStandardComment, SkipQuotedText, IsCommonWordChar,
+const SqlDialect kSqlite{SkipStandardComment, SkipQuotedText,   IsCommonWordChar,
                          textscan::kBrackets, "DEFAULT VALUES", &textscan::kDoubleQuotes};
 
 }  // namespace

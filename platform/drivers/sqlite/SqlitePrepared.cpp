@@ -83,7 +83,8 @@ int64_t SqlitePrepared::Run(const std::vector<TVariant>& params, bool beginTrans
     } rewind{*this};
 
     dateTexts_.reserve(params.size());
-    for (int i = 0; i < paramCount_; ++i) BindParameter(statement_, i + 1, params[static_cast<size_t>(i)], false, dateTexts_);
+    for (int i = 0; i < paramCount_; ++i)
+        BindParameter(statement_, i + 1, params[static_cast<size_t>(i)], false, dateTexts_);
     int before = api.total_changes(session.db());
     while (statement_.Step()) {
     }

@@ -155,7 +155,8 @@ TVariant ReadValue(const Api& api, sqlite3_stmt* stmt, int index, const ColumnTy
             if (storageClass == SQLITE_INTEGER) {
                 int64_t value = api.column_int64(stmt, index);
                 constexpr int64_t kExactDoubleLimit = int64_t(1) << 53;
-                if (value >= -kExactDoubleLimit && value <= kExactDoubleLimit) return TVariant(static_cast<double>(value));
+                if (value >= -kExactDoubleLimit && value <= kExactDoubleLimit)
+                    return TVariant(static_cast<double>(value));
             }
             break;
         case ftFMTBcd:
@@ -163,7 +164,8 @@ TVariant ReadValue(const Api& api, sqlite3_stmt* stmt, int index, const ColumnTy
                 return TVariant(DecimalWithScale(IntegerText(api.column_int64(stmt, index)), type.scale));
             if (storageClass == SQLITE_FLOAT) {
                 double value = api.column_double(stmt, index);
-                if (std::isfinite(value)) return TVariant(DecimalWithScale(DoubleText(value, std::chars_format::fixed), type.scale));
+                if (std::isfinite(value))
+                    return TVariant(DecimalWithScale(DoubleText(value, std::chars_format::fixed), type.scale));
             }
             if (storageClass == SQLITE_TEXT) return ParsedOrText(Text(api, stmt, index), ParseDecimal);
             break;

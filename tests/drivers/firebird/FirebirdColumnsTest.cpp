@@ -108,14 +108,12 @@ TEST(FirebirdColumns, IdentityIsSeenOnATableCreatedAfterAnEarlierLookUp) {
 // text blobs included, so nothing arrives garbled.
 TEST(FirebirdColumns, TextInOtherCharacterSetsIsConverted) {
     auto connection = firebirdtest::OpenNewDatabase(Access::Embedded, "charsets");
-    connection->Execute(
-        "CREATE TABLE latin (v VARCHAR(5) CHARACTER SET WIN1252, c CHAR(3) CHARACTER SET ISO8859_1,"
-        " m BLOB SUB_TYPE TEXT CHARACTER SET WIN1252)");
+    connection->Execute("CREATE TABLE latin (v VARCHAR(5) CHARACTER SET WIN1252, c CHAR(3) CHARACTER SET ISO8859_1,"
+                        " m BLOB SUB_TYPE TEXT CHARACTER SET WIN1252)");
     const std::string euroAndE = "\xE2\x82\xAC\xC3\xA9";  // "€é"
     auto insert = connection->Prepare("INSERT INTO latin (v, c, m) VALUES (?, ?, ?)");
     insert->Execute({euroAndE, "\xC3\xA9", euroAndE});
-    const auto rows = firebirdtest::Rows(
-        *connection, "SELECT v, c, m, OCTET_LENGTH(v), OCTET_LENGTH(m) FROM latin");
+    const auto rows = firebirdtest::Rows(*connection, "SELECT v, c, m, OCTET_LENGTH(v), OCTET_LENGTH(m) FROM latin");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (std::vector<TVariant>{euroAndE, "\xC3\xA9  ", euroAndE, int64_t{2}, int64_t{2}}));
 }

@@ -16,10 +16,10 @@ TEST(FirebirdCreateDatabase, TheFileNameGetsTheServerUnlessItNamesOne) {
         const char* expected;
     };
     const Case cases[] = {
-        {"CREATE DATABASE '/data/a.fdb' USER 'u' PASSWORD 'p'", "db.example/3051:",
-         "CREATE DATABASE 'db.example/3051:/data/a.fdb' USER 'u' PASSWORD 'p'"},
-        {"create schema 'C:\\data\\O''Brien.fdb' page_size 4096", "host:",
-         "create schema 'host:C:\\data\\O''Brien.fdb' page_size 4096"},
+        {"CREATE DATABASE '/data/a.fdb' USER 'u' PASSWORD 'p'",
+         "db.example/3051:", "CREATE DATABASE 'db.example/3051:/data/a.fdb' USER 'u' PASSWORD 'p'"},
+        {"create schema 'C:\\data\\O''Brien.fdb' page_size 4096",
+         "host:", "create schema 'host:C:\\data\\O''Brien.fdb' page_size 4096"},
         {"CREATE DATABASE '/data/a.fdb'", "", "CREATE DATABASE '/data/a.fdb'"},
         {"CREATE DATABASE 'other/3050:/data/a.fdb'", "host:", "CREATE DATABASE 'other/3050:/data/a.fdb'"},
         {"CREATE DATABASE 'inet://other/a.fdb'", "host:", "CREATE DATABASE 'inet://other/a.fdb'"},

@@ -41,9 +41,9 @@ TEST(FirebirdErrors, RefusedValuesLeaveTheStatementUsable) {
     auto connection = firebirdtest::OpenNewDatabase(Access::Embedded, "badvalues");
     connection->Execute("CREATE TABLE t (v VARCHAR(3) NOT NULL)");
     auto insert = connection->Prepare("INSERT INTO t VALUES (?)");
-    EXPECT_THROW(insert->Execute({"four"}), drivers::DriverError);           // too long
-    EXPECT_THROW(insert->Execute({TVariant()}), drivers::DriverError);       // NOT NULL
-    EXPECT_THROW(insert->Execute({"a", "b"}), drivers::DriverError);         // one too many
+    EXPECT_THROW(insert->Execute({"four"}), drivers::DriverError);      // too long
+    EXPECT_THROW(insert->Execute({TVariant()}), drivers::DriverError);  // NOT NULL
+    EXPECT_THROW(insert->Execute({"a", "b"}), drivers::DriverError);    // one too many
     EXPECT_THROW(insert->Execute({std::string(40000, 'x')}), drivers::DriverError);
     EXPECT_EQ(insert->Execute({"abc"}), 1);
     EXPECT_EQ(firebirdtest::Scalar(*connection, "SELECT v FROM t"), TVariant("abc"));

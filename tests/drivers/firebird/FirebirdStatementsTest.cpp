@@ -7,9 +7,9 @@
 
 namespace {
 
-using firebirdtest::Access;
 using drivercontract::AllRows;
 using drivercontract::Rows;
+using firebirdtest::Access;
 
 TEST(FirebirdStatements, ReturningAndProceduresGiveTheirRowOnlyWhenThereIsOne) {
     auto connection = firebirdtest::OpenNewDatabase(Access::Embedded, "returning");
@@ -63,8 +63,7 @@ TEST(FirebirdStatements, AQueryWhosePlanIsLongIsStillReadAsAQuery) {
     connection->Execute("CREATE TABLE t (id INTEGER)");
     connection->Execute("INSERT INTO t VALUES (7)");
     std::string sql = "SELECT t0.id FROM t t0";
-    for (int i = 1; i < 12; ++i)
-        sql += " JOIN t t" + std::to_string(i) + " ON t" + std::to_string(i) + ".id = t0.id";
+    for (int i = 1; i < 12; ++i) sql += " JOIN t t" + std::to_string(i) + " ON t" + std::to_string(i) + ".id = t0.id";
     EXPECT_EQ(firebirdtest::Rows(*connection, sql), (Rows{{int64_t{7}}}));
     auto prepared = connection->Prepare(sql + " WHERE t0.id > ?");
     EXPECT_EQ(prepared->Execute({int64_t{0}}), 0);  // a query changes no rows

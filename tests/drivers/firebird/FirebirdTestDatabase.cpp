@@ -1,7 +1,7 @@
 #include "FirebirdTestDatabase.h"
 
-#include <atomic>
 #include <unistd.h>
+#include <atomic>
 
 #include <filesystem>
 
@@ -31,9 +31,9 @@ std::string NewDatabasePath(Access access, const std::string& prefix) {
     // The helpers' own new databases name the folders each kind of access may use.
     static const std::filesystem::path embeddedFolder =
         std::filesystem::path(testsupport::NewFirebirdEmbeddedDatabase("fbdrv_folder")).parent_path();
-    const std::filesystem::path folder =
-        access == Access::Embedded ? embeddedFolder
-                                   : std::filesystem::path(testsupport::Firebird().database).parent_path();
+    const std::filesystem::path folder = access == Access::Embedded
+                                             ? embeddedFolder
+                                             : std::filesystem::path(testsupport::Firebird().database).parent_path();
     return (folder / UniqueFileName(prefix)).string();
 }
 
@@ -76,8 +76,7 @@ std::vector<std::vector<TVariant>> Rows(drivers::Connection& connection, const s
 
 TVariant Scalar(drivers::Connection& connection, const std::string& sql) {
     const auto rows = Rows(connection, sql);
-    if (rows.size() != 1 || rows[0].size() != 1)
-        throw std::runtime_error("expected one value from: " + sql);
+    if (rows.size() != 1 || rows[0].size() != 1) throw std::runtime_error("expected one value from: " + sql);
     return rows[0][0];
 }
 

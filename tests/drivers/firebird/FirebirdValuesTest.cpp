@@ -13,15 +13,14 @@ namespace {
 using firebirdtest::Access;
 
 // Firebird 3 keeps NUMERIC and DECIMAL in 64-bit integers: 18 digits at most.
-const char* const kTable =
-    "CREATE TABLE exact ("
-    " id INTEGER NOT NULL PRIMARY KEY,"
-    " i16 SMALLINT, i32 INTEGER, i64 BIGINT,"
-    " n184 NUMERIC(18,4), d152 DECIMAL(15,2), n52 NUMERIC(5,2),"
-    " f64 DOUBLE PRECISION, f32 FLOAT,"
-    " vc VARCHAR(20), ch CHAR(5), memo BLOB SUB_TYPE TEXT, bin BLOB SUB_TYPE BINARY,"
-    " octets VARCHAR(8) CHARACTER SET OCTETS,"
-    " d DATE, t TIME, ts TIMESTAMP, b BOOLEAN)";
+const char* const kTable = "CREATE TABLE exact ("
+                           " id INTEGER NOT NULL PRIMARY KEY,"
+                           " i16 SMALLINT, i32 INTEGER, i64 BIGINT,"
+                           " n184 NUMERIC(18,4), d152 DECIMAL(15,2), n52 NUMERIC(5,2),"
+                           " f64 DOUBLE PRECISION, f32 FLOAT,"
+                           " vc VARCHAR(20), ch CHAR(5), memo BLOB SUB_TYPE TEXT, bin BLOB SUB_TYPE BINARY,"
+                           " octets VARCHAR(8) CHARACTER SET OCTETS,"
+                           " d DATE, t TIME, ts TIMESTAMP, b BOOLEAN)";
 const char* const kColumns = "id, i16, i32, i64, n184, d152, n52, f64, f32, vc, ch, memo, bin, octets, d, t, ts, b";
 constexpr size_t kColumnCount = 18;
 
@@ -54,26 +53,30 @@ std::vector<Case> Cases() {
           null}},
         {"largest values",
          {int64_t{32767}, int64_t{2147483647}, INT64_MAX, TDecimal{"922337203685477.5807"},
-          TDecimal{"9999999999999.99"}, TDecimal{"21474836.47"}, 1.7976931348623157e308, 1.5, "x", "abcde",
-          "x", TBytes{"x"}, TBytes{"12345678"}, TDate{9999, 12, 31}, TTime{23, 59, 59, 999900},
+          TDecimal{"9999999999999.99"}, TDecimal{"21474836.47"}, 1.7976931348623157e308, 1.5, "x", "abcde", "x",
+          TBytes{"x"}, TBytes{"12345678"}, TDate{9999, 12, 31}, TTime{23, 59, 59, 999900},
           TDateTime{{9999, 12, 31}, {23, 59, 59, 999900}}, true},
          {}},
         {"smallest values",
-         {int64_t{-32768}, int64_t{-2147483647 - 1}, INT64_MIN, TDecimal{"-922337203685477.5808"},
-          TDecimal{"-0.01"}, TDecimal{"-21474836.48"}, -4.9e-324, -0.25, "y", "z", "y", TBytes{"y"}, TBytes{""},
-          TDate{1, 1, 1}, TTime{0, 0, 0, 0}, TDateTime{{1, 1, 1}, {0, 0, 0, 0}}, false},
-         {int64_t{-32768}, int64_t{-2147483647 - 1}, INT64_MIN, TDecimal{"-922337203685477.5808"},
-          TDecimal{"-0.01"}, TDecimal{"-21474836.48"}, -4.9e-324, -0.25, "y", "z    ", "y", TBytes{"y"},
-          TBytes{""}, TDate{1, 1, 1}, TTime{0, 0, 0, 0}, TDateTime{{1, 1, 1}, {0, 0, 0, 0}}, false}},
+         {int64_t{-32768}, int64_t{-2147483647 - 1}, INT64_MIN, TDecimal{"-922337203685477.5808"}, TDecimal{"-0.01"},
+          TDecimal{"-21474836.48"}, -4.9e-324, -0.25, "y", "z", "y", TBytes{"y"}, TBytes{""}, TDate{1, 1, 1},
+          TTime{0, 0, 0, 0}, TDateTime{{1, 1, 1}, {0, 0, 0, 0}}, false},
+         {int64_t{-32768}, int64_t{-2147483647 - 1}, INT64_MIN, TDecimal{"-922337203685477.5808"}, TDecimal{"-0.01"},
+          TDecimal{"-21474836.48"}, -4.9e-324, -0.25, "y", "z    ", "y", TBytes{"y"}, TBytes{""}, TDate{1, 1, 1},
+          TTime{0, 0, 0, 0}, TDateTime{{1, 1, 1}, {0, 0, 0, 0}}, false}},
         {"decimals keep their scale, excess digits round half away from zero",
-         {null, null, null, TDecimal{"1.23456"}, TDecimal{"-1.005"}, TDecimal{"0"}, 0.1, null, null, null, null,
-          null, null, null, null, null, null},
-         {null, null, null, TDecimal{"1.2346"}, TDecimal{"-1.01"}, TDecimal{"0.00"}, 0.1, null, null, null, null,
-          null, null, null, null, null, null}},
+         {null, null, null, TDecimal{"1.23456"}, TDecimal{"-1.005"}, TDecimal{"0"}, 0.1, null, null, null, null, null,
+          null, null, null, null, null},
+         {null, null, null, TDecimal{"1.2346"}, TDecimal{"-1.01"}, TDecimal{"0.00"}, 0.1, null, null, null, null, null,
+          null, null, null, null, null}},
         {"UTF-8 with four-byte characters; CHAR pads to its characters",
-         {null, null, null, null, null, null, null, null, "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 \xE6\x97\xA5",
+         {null, null, null, null, null, null, null, null,
+          "Gr\xC3\xBC\xC3\x9F"
+          "e \xF0\x9F\x98\x80 \xE6\x97\xA5",
           "\xC3\xA9\xF0\x9F\x98\x80", "\xF0\x9F\x8E\x89 f\xC3\xAAte", null, null, null, null, null, null},
-         {null, null, null, null, null, null, null, null, "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 \xE6\x97\xA5",
+         {null, null, null, null, null, null, null, null,
+          "Gr\xC3\xBC\xC3\x9F"
+          "e \xF0\x9F\x98\x80 \xE6\x97\xA5",
           "\xC3\xA9\xF0\x9F\x98\x80   ", "\xF0\x9F\x8E\x89 f\xC3\xAAte", null, null, null, null, null, null}},
         {"blobs of any size, every byte value; a text blob of 70,000 characters",
          {null, null, null, null, null, null, null, null, null, null, LongText(), TBytes{AllBytes(1 << 20)},
@@ -87,8 +90,8 @@ std::vector<Case> Cases() {
         {"values of another kind are converted by the server",
          {TDecimal{"12"}, "42", true, int64_t{7}, 2.5, "3.14", int64_t{1}, int64_t{5}, int64_t{99}, null,
           TDecimal{"1.50"}, "text", null, "2000-01-02", "10:11:12.5", TDate{2000, 1, 2}, int64_t{1}},
-         {int64_t{12}, int64_t{42}, int64_t{1}, TDecimal{"7.0000"}, TDecimal{"2.50"}, TDecimal{"3.14"}, 1.0, 5.0,
-          "99", null, "1.50", TBytes{"text"}, null, TDate{2000, 1, 2}, TTime{10, 11, 12, 500000},
+         {int64_t{12}, int64_t{42}, int64_t{1}, TDecimal{"7.0000"}, TDecimal{"2.50"}, TDecimal{"3.14"}, 1.0, 5.0, "99",
+          null, "1.50", TBytes{"text"}, null, TDate{2000, 1, 2}, TTime{10, 11, 12, 500000},
           TDateTime{{2000, 1, 2}, {0, 0, 0, 0}}, true}},
     };
 }

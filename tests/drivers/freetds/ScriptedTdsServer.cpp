@@ -31,10 +31,19 @@ std::string Utf16(const std::string& utf8) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         uint32_t code;
         int extra;
-        if (c < 0x80) { code = c; extra = 0; }
-        else if (c < 0xE0) { code = c & 0x1F; extra = 1; }
-        else if (c < 0xF0) { code = c & 0x0F; extra = 2; }
-        else { code = c & 0x07; extra = 3; }
+        if (c < 0x80) {
+            code = c;
+            extra = 0;
+        } else if (c < 0xE0) {
+            code = c & 0x1F;
+            extra = 1;
+        } else if (c < 0xF0) {
+            code = c & 0x0F;
+            extra = 2;
+        } else {
+            code = c & 0x07;
+            extra = 3;
+        }
         for (int k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += static_cast<size_t>(extra) + 1;
         if (code >= 0x10000) {
@@ -53,7 +62,8 @@ std::string Utf8(const std::string& utf16) {
     for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
         uint32_t code = static_cast<unsigned char>(utf16[i]) | (static_cast<unsigned char>(utf16[i + 1]) << 8);
         if (code >= 0xD800 && code < 0xDC00 && i + 3 < utf16.size()) {
-            const uint32_t low = static_cast<unsigned char>(utf16[i + 2]) | (static_cast<unsigned char>(utf16[i + 3]) << 8);
+            const uint32_t low =
+                static_cast<unsigned char>(utf16[i + 2]) | (static_cast<unsigned char>(utf16[i + 3]) << 8);
             code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
         }
@@ -109,8 +119,10 @@ public:
         pos_ = U32();  // ALL_HEADERS
         std::string text = "RPC ";
         const uint16_t nameLength = U16();
-        if (nameLength == 0xFFFF) text += "#" + std::to_string(U16());
-        else text += Utf8(Take(nameLength * 2u));
+        if (nameLength == 0xFFFF)
+            text += "#" + std::to_string(U16());
+        else
+            text += Utf8(Take(nameLength * 2u));
         U16();  // option flags
         while (pos_ < data_.size()) text += " " + Parameter();
         return text;
@@ -159,9 +171,12 @@ private:
                 if (!isNull) value = Take(length);
             }
         } else {
-            if (type == 0x6A || type == 0x6C) Take(3);                     // length, precision, scale
-            else if (type == 0x29 || type == 0x2A || type == 0x2B) Take(1);  // scale
-            else if (type != 0x28) Take(1);                                // length
+            if (type == 0x6A || type == 0x6C)
+                Take(3);  // length, precision, scale
+            else if (type == 0x29 || type == 0x2A || type == 0x2B)
+                Take(1);  // scale
+            else if (type != 0x28)
+                Take(1);  // length
             const uint8_t length = U8();
             isNull = length == 0;
             value = Take(length);

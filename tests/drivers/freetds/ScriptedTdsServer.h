@@ -27,8 +27,8 @@ std::string Error(int32_t number, uint8_t severity, const std::string& text);
 // A result set: column declarations and rows of pre-encoded values.
 struct Column {
     std::string name;
-    std::string typeInfo;  // TYPE_INFO bytes
-    uint16_t flags = 0x01; // nullable
+    std::string typeInfo;   // TYPE_INFO bytes
+    uint16_t flags = 0x01;  // nullable
 };
 std::string Columns(const std::vector<Column>& columns);
 std::string Row(const std::vector<std::string>& values);

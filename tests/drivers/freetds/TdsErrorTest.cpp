@@ -32,9 +32,10 @@ TEST(TdsError, LibraryFailuresKeepTheOperatingSystemsText) {
                  "Connection refused\n"),
          Library(SYBEFCON, 9, "Adaptive Server connection failed (127.0.0.1)")},
         "fallback");
-    EXPECT_STREQ(error.what(),
-                 "Unable to connect: Adaptive Server is unavailable or does not exist (127.0.0.1) (Connection refused)\n"
-                 "Adaptive Server connection failed (127.0.0.1)");
+    EXPECT_STREQ(
+        error.what(),
+        "Unable to connect: Adaptive Server is unavailable or does not exist (127.0.0.1) (Connection refused)\n"
+        "Adaptive Server connection failed (127.0.0.1)");
     EXPECT_EQ(error.Code(), std::to_string(SYBECONN));
 }
 

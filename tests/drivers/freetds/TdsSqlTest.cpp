@@ -83,10 +83,17 @@ TEST(TdsSql, DescribedTextAndBinaryParametersWidenSoNothingIsCutShort) {
         const char* declared;
     };
     const Case cases[] = {
-        {"varchar(50)", "nvarchar(max)"},   {"NCHAR(10)", "nvarchar(max)"},      {"nvarchar(max)", "nvarchar(max)"},
-        {"text", "nvarchar(max)"},          {"binary(16)", "varbinary(max)"},    {"varbinary(8000)", "varbinary(max)"},
-        {"image", "varbinary(max)"},        {"int", "int"},                      {"decimal(18,4)", "decimal(18,4)"},
-        {"datetime2(3)", "datetime2(3)"},   {"uniqueidentifier", "uniqueidentifier"},
+        {"varchar(50)", "nvarchar(max)"},
+        {"NCHAR(10)", "nvarchar(max)"},
+        {"nvarchar(max)", "nvarchar(max)"},
+        {"text", "nvarchar(max)"},
+        {"binary(16)", "varbinary(max)"},
+        {"varbinary(8000)", "varbinary(max)"},
+        {"image", "varbinary(max)"},
+        {"int", "int"},
+        {"decimal(18,4)", "decimal(18,4)"},
+        {"datetime2(3)", "datetime2(3)"},
+        {"uniqueidentifier", "uniqueidentifier"},
     };
     for (const Case& c : cases) EXPECT_EQ(WidenedParameterType(c.suggested), c.declared) << c.suggested;
 }

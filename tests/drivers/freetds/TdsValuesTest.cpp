@@ -63,8 +63,8 @@ TEST_F(LibraryValues, NumericsKeepEveryDigitAtEveryPrecision) {
     };
     for (const Case& c : cases) {
         const DBNUMERIC numeric = FromText<DBNUMERIC>(c.text, SYBNUMERIC, c.precision, c.scale);
-        EXPECT_EQ(DecodeNumeric(numeric).text, c.expected) << c.text << " as numeric(" << c.precision << "," << c.scale
-                                                           << ")";
+        EXPECT_EQ(DecodeNumeric(numeric).text, c.expected)
+            << c.text << " as numeric(" << c.precision << "," << c.scale << ")";
     }
 }
 

@@ -24,8 +24,7 @@ protected:
         if (StartsWith(request, "RPC ")) return DoneInProc(0x11, 1) + ProcedureEnd();
         if (request == "SQL SELECT @@TRANCOUNT")
             return Columns({{"", IntType()}}) + Row({IntValue(tranCount_)}) + Done(0x10, 1);
-        if (failing_ && request == "SQL " + failingSql_)
-            return Error(failNumber_, 16, failText_) + Done(0x02);
+        if (failing_ && request == "SQL " + failingSql_) return Error(failNumber_, 16, failText_) + Done(0x02);
         return Done(0x10, 0);
     }
 
@@ -161,8 +160,9 @@ TEST_F(ScriptedSqlServer, WorkAfterTheServerDroppedTheTransactionIsRefusedUntilR
     Open();
     connection_->SetAutoCommit(false);
     connection_->Execute("INSERT INTO t VALUES (1)");
-    FailWith("INSERT INTO t VALUES (2)", 1205, "Transaction (Process ID 52) was deadlocked and has been chosen as the "
-                                               "deadlock victim. Rerun the transaction.");
+    FailWith("INSERT INTO t VALUES (2)", 1205,
+             "Transaction (Process ID 52) was deadlocked and has been chosen as the "
+             "deadlock victim. Rerun the transaction.");
     tranCount_ = 0;
     EXPECT_THROW(connection_->Execute("INSERT INTO t VALUES (2)"), DriverError);
     EXPECT_THROW(connection_->Execute("INSERT INTO t VALUES (3)"), DriverError) << "would commit on its own";
@@ -194,17 +194,17 @@ TEST_F(PreparedOnTheServer, ValuesTravelAsTypedParametersNeverAsSqlText) {
     DescribeParameters({{"@P1", "int"}, {"@P2", "varchar(20)"}, {"@P3", "varbinary(50)"}, {"@P4", "decimal(10,2)"}});
     auto statement = connection_->Prepare("INSERT INTO t VALUES (@P1, @P2, @P3, @P4)");
     EXPECT_EQ(statement->ParamCount(), 4);
-    EXPECT_EQ(statement->Execute({TVariant(int64_t{7}), TVariant("it's h\xc3\xa9"), TVariant(), TVariant(TDecimal{"-12.50"})}),
+    EXPECT_EQ(statement->Execute(
+                  {TVariant(int64_t{7}), TVariant("it's h\xc3\xa9"), TVariant(), TVariant(TDecimal{"-12.50"})}),
               1);
-    EXPECT_EQ(statement->Execute({TVariant(int64_t{-1}), TVariant(""), TVariant(TBytes{std::string("\0\xff", 2)}),
-                                  TVariant()}),
+    EXPECT_EQ(statement->Execute(
+                  {TVariant(int64_t{-1}), TVariant(""), TVariant(TBytes{std::string("\0\xff", 2)}), TVariant()}),
               1);
     statement->Execute({TVariant(), TVariant("x"), TVariant(TBytes{}), TVariant(TDecimal{"0"})});
     const std::vector<std::string> sent = Sent();
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0], "RPC sp_describe_undeclared_parameters @tsql=e7:N'INSERT INTO t VALUES (@P1, @P2, @P3, @P4)'");
-    const std::string declarations =
-        "@params=e7:N'@P1 int, @P2 nvarchar(max), @P3 varbinary(max), @P4 decimal(10,2)'";
+    const std::string declarations = "@params=e7:N'@P1 int, @P2 nvarchar(max), @P3 varbinary(max), @P4 decimal(10,2)'";
     EXPECT_EQ(sent[1], "RPC sp_executesql @stmt=e7:N'INSERT INTO t VALUES (@P1, @P2, @P3, @P4)' " + declarations +
                            " @P1=26:0700000000000000 @P2=e7:N'it's h\xc3\xa9' @P3=a5:NULL"
                            " @P4=6a:00e2040000000000000000000000000000");

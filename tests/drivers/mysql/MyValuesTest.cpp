@@ -30,13 +30,14 @@ class MyValues : public MyTest {
 protected:
     static void SetUpTestSuite() {
         MyTest::SetUpTestSuite();
-        mytest::Open(Database())->Execute(
-            "CREATE TABLE exact (k int PRIMARY KEY, t_text mediumtext, t_varchar varchar(20), t_char char(3),"
-            " t_num decimal(38,10), t_dec decimal(15,2), t_udec decimal(5,2) unsigned, t_tiny tinyint,"
-            " t_int int, t_uint int unsigned, t_big bigint, t_ubig bigint unsigned, t_double double, t_float float,"
-            " t_bool boolean, t_bit bit(1), t_bits bit(12), t_blob longblob, t_varbin varbinary(10), t_bin binary(3),"
-            " t_date date, t_time time(6), t_dt datetime(6), t_ts timestamp(6) NULL, t_year year,"
-            " t_enum enum('red','green'), t_json json) ENGINE=InnoDB");
+        mytest::Open(Database())
+            ->Execute(
+                "CREATE TABLE exact (k int PRIMARY KEY, t_text mediumtext, t_varchar varchar(20), t_char char(3),"
+                " t_num decimal(38,10), t_dec decimal(15,2), t_udec decimal(5,2) unsigned, t_tiny tinyint,"
+                " t_int int, t_uint int unsigned, t_big bigint, t_ubig bigint unsigned, t_double double, t_float float,"
+                " t_bool boolean, t_bit bit(1), t_bits bit(12), t_blob longblob, t_varbin varbinary(10), t_bin binary(3),"
+                " t_date date, t_time time(6), t_dt datetime(6), t_ts timestamp(6) NULL, t_year year,"
+                " t_enum enum('red','green'), t_json json) ENGINE=InnoDB");
     }
 };
 
@@ -108,21 +109,19 @@ TEST_F(MyValues, ValuesBeyondTheFieldTypeArriveAsText) {
         "CREATE TABLE odd (z datetime, d date, t time, u bigint unsigned AUTO_INCREMENT PRIMARY KEY, b bit(64))");
     db->Execute("INSERT INTO odd VALUES ('0000-00-00 00:00:00', '2024-00-10', '-838:59:59', 18446744073709551615,"
                 " b'1000000000000000000000000000000000000000000000000000000000000001')");
-    EXPECT_EQ(mytest::Rows(*db, "SELECT z, d, t, u, b FROM odd"),
-              (std::vector<std::vector<TVariant>>{{"0000-00-00 00:00:00", "2024-00-10", "-838:59:59",
-                                                   TDecimal{"18446744073709551615"},
-                                                   TDecimal{"9223372036854775809"}}}));
+    EXPECT_EQ(
+        mytest::Rows(*db, "SELECT z, d, t, u, b FROM odd"),
+        (std::vector<std::vector<TVariant>>{{"0000-00-00 00:00:00", "2024-00-10", "-838:59:59",
+                                             TDecimal{"18446744073709551615"}, TDecimal{"9223372036854775809"}}}));
 }
 
 TEST_F(MyValues, ExecuteReadsTextProtocolValuesExactly) {
     EXPECT_EQ(mytest::Rows(*db, "SELECT CAST('12345678901234567890.123456789' AS DECIMAL(30,9)), "
                                 "CAST('2024-02-29 13:45:07.000001' AS DATETIME(6)), 9223372036854775807, "
                                 "CAST(0.1 AS DOUBLE), x'00ff', _utf8mb4'\xF0\x9F\x98\x80'"),
-              (std::vector<std::vector<TVariant>>{{TDecimal{"12345678901234567890.123456789"},
-                                                   TDateTime{{2024, 2, 29}, {13, 45, 7, 1}},
-                                                   std::numeric_limits<int64_t>::max(), 0.1,
-                                                   TBytes{std::string("\0\xff", 2)},
-                                                   "\xF0\x9F\x98\x80"}}));
+              (std::vector<std::vector<TVariant>>{
+                  {TDecimal{"12345678901234567890.123456789"}, TDateTime{{2024, 2, 29}, {13, 45, 7, 1}},
+                   std::numeric_limits<int64_t>::max(), 0.1, TBytes{std::string("\0\xff", 2)}, "\xF0\x9F\x98\x80"}}));
 }
 
 TEST_F(MyValues, APreparedQuerysRowIsReadOffAndDropped) {

@@ -46,9 +46,8 @@ TEST(OracleConnection, WithoutAnInstalledClientTheDefaultLibraryGivesTheSameClea
     } catch (const sys::LibraryLoadError&) {
     }
     const std::string message = OpenFailure("");
-    EXPECT_EQ(message.rfind(std::string("Oracle client library \"") + DefaultOciLibraryName() +
-                                "\" could not be loaded: ",
-                            0),
+    EXPECT_EQ(message.rfind(
+                  std::string("Oracle client library \"") + DefaultOciLibraryName() + "\" could not be loaded: ", 0),
               0u)
         << message;
 }

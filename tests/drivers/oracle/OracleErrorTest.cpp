@@ -6,8 +6,8 @@ namespace drivers::oracle {
 namespace {
 
 TEST(OracleError, CarriesOraclesOwnTextAndTheOraNumber) {
-    const DriverError error =
-        MakeOracleError(oci::OCI_ERROR, {{1017, "ORA-01017: invalid username/password; logon denied\n"}}, "OCISessionBegin");
+    const DriverError error = MakeOracleError(
+        oci::OCI_ERROR, {{1017, "ORA-01017: invalid username/password; logon denied\n"}}, "OCISessionBegin");
     EXPECT_STREQ(error.what(), "ORA-01017: invalid username/password; logon denied");
     EXPECT_EQ(error.Code(), "ORA-01017");
 }

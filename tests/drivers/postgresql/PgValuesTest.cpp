@@ -30,11 +30,11 @@ class PgValues : public PgTest {
 protected:
     static void SetUpTestSuite() {
         PgTest::SetUpTestSuite();
-        pgtest::Open(Database())->Execute(
-            "CREATE TABLE exact (k int PRIMARY KEY, t_text text, t_varchar varchar(20), t_char char(3),"
-            " t_num numeric(38,10), t_dec decimal(15,2), t_num_free numeric, t_int2 smallint, t_int4 int,"
-            " t_int8 bigint, t_float8 double precision, t_float4 real, t_bool boolean, t_bytea bytea,"
-            " t_date date, t_time time, t_ts timestamp, t_tstz timestamptz, t_uuid uuid, t_json json)");
+        pgtest::Open(Database())
+            ->Execute("CREATE TABLE exact (k int PRIMARY KEY, t_text text, t_varchar varchar(20), t_char char(3),"
+                      " t_num numeric(38,10), t_dec decimal(15,2), t_num_free numeric, t_int2 smallint, t_int4 int,"
+                      " t_int8 bigint, t_float8 double precision, t_float4 real, t_bool boolean, t_bytea bytea,"
+                      " t_date date, t_time time, t_ts timestamp, t_tstz timestamptz, t_uuid uuid, t_json json)");
     }
 };
 

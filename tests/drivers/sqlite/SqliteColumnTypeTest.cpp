@@ -10,8 +10,9 @@
 namespace {
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y)); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    });
 }
 
 struct TypeCase {
@@ -24,23 +25,36 @@ struct TypeCase {
 
 TEST(SqliteColumnTypes, DeclaredTypesMapToFieldTypes) {
     const TypeCase cases[] = {
-        {"INTEGER", ftLargeint, 0, 0, 0},       {"int", ftLargeint, 0, 0, 0},
-        {"SMALLINT", ftLargeint, 0, 0, 0},      {"BIGINT", ftLargeint, 0, 0, 0},
-        {"VARCHAR(40)", ftString, 40, 0, 0},    {"nvarchar( 7 )", ftString, 7, 0, 0},
-        {"CHARACTER(3)", ftString, 3, 0, 0},    {"VARCHAR", ftMemo, 0, 0, 0},
-        {"TEXT", ftMemo, 0, 0, 0},              {"CLOB", ftMemo, 0, 0, 0},
-        {"BLOB", ftBlob, 0, 0, 0},              {"VARBINARY(16)", ftBlob, 0, 0, 0},
-        {"REAL", ftFloat, 0, 0, 0},             {"DOUBLE PRECISION", ftFloat, 0, 0, 0},
-        {"FLOAT", ftFloat, 0, 0, 0},            {"DECIMAL(12,2)", ftFMTBcd, 0, 12, 2},
-        {"NUMERIC(38, 10)", ftFMTBcd, 0, 38, 10}, {"NUMERIC", ftFMTBcd, 0, 0, 0},
-        {"BOOLEAN", ftBoolean, 0, 0, 0},        {"DATE", ftDate, 0, 0, 0},
-        {"DATETIME", ftDateTime, 0, 0, 0},      {"TIMESTAMP", ftDateTime, 0, 0, 0},
-        {"TIME", ftTime, 0, 0, 0},              {"UUID", ftMemo, 0, 0, 0},
+        {"INTEGER", ftLargeint, 0, 0, 0},
+        {"int", ftLargeint, 0, 0, 0},
+        {"SMALLINT", ftLargeint, 0, 0, 0},
+        {"BIGINT", ftLargeint, 0, 0, 0},
+        {"VARCHAR(40)", ftString, 40, 0, 0},
+        {"nvarchar( 7 )", ftString, 7, 0, 0},
+        {"CHARACTER(3)", ftString, 3, 0, 0},
+        {"VARCHAR", ftMemo, 0, 0, 0},
+        {"TEXT", ftMemo, 0, 0, 0},
+        {"CLOB", ftMemo, 0, 0, 0},
+        {"BLOB", ftBlob, 0, 0, 0},
+        {"VARBINARY(16)", ftBlob, 0, 0, 0},
+        {"REAL", ftFloat, 0, 0, 0},
+        {"DOUBLE PRECISION", ftFloat, 0, 0, 0},
+        {"FLOAT", ftFloat, 0, 0, 0},
+        {"DECIMAL(12,2)", ftFMTBcd, 0, 12, 2},
+        {"NUMERIC(38, 10)", ftFMTBcd, 0, 38, 10},
+        {"NUMERIC", ftFMTBcd, 0, 0, 0},
+        {"BOOLEAN", ftBoolean, 0, 0, 0},
+        {"DATE", ftDate, 0, 0, 0},
+        {"DATETIME", ftDateTime, 0, 0, 0},
+        {"TIMESTAMP", ftDateTime, 0, 0, 0},
+        {"TIME", ftTime, 0, 0, 0},
+        {"UUID", ftMemo, 0, 0, 0},
     };
     TempDatabase db;
     auto connection = db.Connect();
     std::string create = "CREATE TABLE typed (";
-    for (size_t i = 0; i < std::size(cases); ++i) create += (i ? ", c" : "c") + std::to_string(i) + " " + cases[i].declared;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        create += (i ? ", c" : "c") + std::to_string(i) + " " + cases[i].declared;
     connection->Execute(create + ")");
 
     auto result = connection->Execute("SELECT * FROM typed");
@@ -60,9 +74,8 @@ TEST(SqliteColumnTypes, DeclaredTypesMapToFieldTypes) {
 TEST(SqliteColumnTypes, TableColumnFactsAndExpressions) {
     TempDatabase db;
     auto connection = db.Connect();
-    connection->Execute(
-        "CREATE TABLE facts (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, note TEXT, "
-        "twice INTEGER GENERATED ALWAYS AS (id * 2))");
+    connection->Execute("CREATE TABLE facts (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, note TEXT, "
+                        "twice INTEGER GENERATED ALWAYS AS (id * 2))");
     connection->Execute("INSERT INTO facts (name) VALUES ('a')");
 
     auto result = connection->Execute("SELECT id, name, note, twice, 1 + 1, 'x', 2.5, x'00', NULL FROM facts");

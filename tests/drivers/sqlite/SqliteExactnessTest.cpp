@@ -19,14 +19,13 @@ class SqliteExactness : public ::testing::Test {
 protected:
     void SetUp() override {
         connection_ = db_.Connect();
-        connection_->Execute(
-            "CREATE TABLE exact (id INTEGER PRIMARY KEY, i BIGINT, d DECIMAL(18,4), f DOUBLE, t TEXT, "
-            "v VARCHAR(20), b BLOB, flag BOOLEAN, day DATE, clock TIME, stamp TIMESTAMP)");
+        connection_->Execute("CREATE TABLE exact (id INTEGER PRIMARY KEY, i BIGINT, d DECIMAL(18,4), f DOUBLE, t TEXT, "
+                             "v VARCHAR(20), b BLOB, flag BOOLEAN, day DATE, clock TIME, stamp TIMESTAMP)");
     }
 
     TVariant RoundTrip(const std::string& column, const TVariant& value) {
-        auto insert = connection_->Prepare("INSERT INTO exact (" + column + ") VALUES (" +
-                                           connection_->ParameterMarker(0) + ")");
+        auto insert =
+            connection_->Prepare("INSERT INTO exact (" + column + ") VALUES (" + connection_->ParameterMarker(0) + ")");
         EXPECT_EQ(insert->Execute({value}), 1);
         TVariant id = ScalarOf(*connection_, "SELECT max(id) FROM exact");
         return ScalarOf(*connection_, "SELECT " + column + " FROM exact WHERE id = " + id.ToString());
@@ -50,7 +49,8 @@ TEST_F(SqliteExactness, ValuesComeBackExactlyAndTyped) {
         {"f", TVariant(-1.7976931348623157e308), TVariant(-1.7976931348623157e308)},
         {"t", TVariant(""), TVariant("")},
         {"t", TVariant(), TVariant()},
-        {"t", TVariant("O'Neil \"quoted\" \xF0\x9F\x98\x80 \xC3\xBC"), TVariant("O'Neil \"quoted\" \xF0\x9F\x98\x80 \xC3\xBC")},
+        {"t", TVariant("O'Neil \"quoted\" \xF0\x9F\x98\x80 \xC3\xBC"),
+         TVariant("O'Neil \"quoted\" \xF0\x9F\x98\x80 \xC3\xBC")},
         {"v", TVariant("12345"), TVariant("12345")},  // text column: digits stay text
         {"b", TVariant(TBytes{std::string("\0\x01\xFFz\0", 5)}), TVariant(TBytes{std::string("\0\x01\xFFz\0", 5)})},
         {"b", TVariant(TBytes{}), TVariant(TBytes{})},
@@ -58,7 +58,8 @@ TEST_F(SqliteExactness, ValuesComeBackExactlyAndTyped) {
         {"flag", TVariant(false), TVariant(false)},
         {"day", TVariant(TDate{2024, 2, 29}), TVariant(TDate{2024, 2, 29})},
         {"clock", TVariant(TTime{13, 45, 7, 123456}), TVariant(TTime{13, 45, 7, 123456})},
-        {"stamp", TVariant(TDateTime{{1999, 12, 31}, {23, 59, 59, 1}}), TVariant(TDateTime{{1999, 12, 31}, {23, 59, 59, 1}})},
+        {"stamp", TVariant(TDateTime{{1999, 12, 31}, {23, 59, 59, 1}}),
+         TVariant(TDateTime{{1999, 12, 31}, {23, 59, 59, 1}})},
         {"stamp", TVariant(TDateTime{{2024, 1, 2}, {0, 0, 0, 0}}), TVariant(TDateTime{{2024, 1, 2}, {0, 0, 0, 0}})},
     };
     for (const ExactCase& c : cases) {
