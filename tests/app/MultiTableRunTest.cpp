@@ -59,9 +59,11 @@ TEST_F(MultiTableRun, ListsTheRefusedRowsOfACopyFromPostgreSqlToMariaDb) {
     ASSERT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_EQ(dialogs_.shown[0].text, "Imported with errors: ");
     EXPECT_EQ(dialogs_.shown[0].detail, "INSERT INTO Staff(Id,ManagerId,Name) VALUES ('2','1','Clerk')");
-    for (const std::string& table : apptest::ShopTables())
-        if (table != "Staff")
+    for (const std::string& table : apptest::ShopTables()) {
+        if (table != "Staff") {
             EXPECT_EQ(destination.Rows(table, apptest::ShopColumns(table)), apptest::ShopRows(table)) << table;
+        }
+    }
     EXPECT_THAT(destination.Rows("Staff", apptest::ShopColumns("Staff")), ElementsAre("1|NULL|Boss", "2|NULL|Taken"));
 }
 
