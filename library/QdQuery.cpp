@@ -177,20 +177,16 @@ void TQdQuery::OpenWith(const std::string& sql, const std::vector<TVariant>& val
             ConnectedSqlConnection();
             sqlQuery_->SetParamValues(values);
             SetStatementText(sqlQuery_->SQL, sql);
-            sqlQuery_->Close();
-            sqlQuery_->Open();
             break;
         case Route::Zeos:
             ConnectedZeosConnection();
             zeosQuery_->Close();
             zeosQuery_->SetParamValues(values);
             SetStatementText(zeosQuery_->SQL, sql);
-            zeosQuery_->Open();
             break;
-        case Route::Buffer: bufferDataset_->Open(); break;
-        case Route::WebService: FetchTableRows(); break;
-        case Route::None: break;
+        default: break;
     }
+    Reopen();
 }
 
 void TQdQuery::Reopen() {
