@@ -16,8 +16,10 @@ std::string BulkPathName(TQdDatabaseType kind) {
     switch (kind) {
         case dtPostgreSql: return "COPY FROM STDIN";
         case dtMySql: return "LOAD DATA LOCAL INFILE";
-        // SQLite has no server: its bulk path is the same prepared INSERT in one transaction.
-        case dtSQLite: return "one-transaction INSERT loop";
-        default: return {};  // Firebird 3 has no bulk load in its API
+        // SQLite has no server, and Firebird 3's API no bulk load: their bulk path is the
+        // same prepared INSERT in one transaction.
+        case dtSQLite:
+        case dtFirebirdd: return "one-transaction INSERT loop";
+        default: return {};
     }
 }

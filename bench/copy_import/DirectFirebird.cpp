@@ -122,7 +122,20 @@ public:
         if (db_) isc_detach_database(ignored.vector, &db_);
     }
 
-    void InsertEachCommitted(const std::string& table, int64_t rows) override {
+    void InsertEachCommitted(const std::string& table, int64_t rows) override { InsertRows(table, rows, true); }
+
+    // One prepared INSERT for every row in one transaction, committed at the end; each
+    // blob written as the API offers it: created, its segments put, closed.
+    void BulkLoad(const std::string& table, int64_t rows) override {
+        InsertRows(table, rows, false);
+        Status status;
+        isc_commit_transaction(status.vector, &tr_);
+        Check(status, "commit");
+    }
+
+private:
+    // Without `commitEach` the transaction is left open for the caller to commit.
+    void InsertRows(const std::string& table, int64_t rows, bool commitEach) {
         Status status;
         Start();
         isc_dsql_allocate_statement(status.vector, &db_, &stmt_);
@@ -164,14 +177,13 @@ public:
             params.Set<FB_BOOLEAN>(12, row.active ? FB_TRUE : FB_FALSE, SQL_BOOLEAN);
             isc_dsql_execute(status.vector, &tr_, &stmt_, SQL_DIALECT_V6, params.Sqlda());
             Check(status, "insert");
-            isc_commit_transaction(status.vector, &tr_);
-            Check(status, "commit");
+            if (commitEach) {
+                isc_commit_transaction(status.vector, &tr_);
+                Check(status, "commit");
+            }
         }
     }
 
-    void BulkLoad(const std::string&, int64_t) override { throw std::runtime_error("Firebird has no bulk load path"); }
-
-private:
     void Start() {
         Status status;
         isc_start_transaction(status.vector, &tr_, 1, &db_, static_cast<unsigned short>(sizeof kTpb), kTpb);
