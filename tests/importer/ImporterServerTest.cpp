@@ -195,17 +195,18 @@ TEST_P(ServerCopyInBulk, ListsAndRowsMatchTheRowByRowCopy) {
     std::vector<std::string> failed[2];
     for (int bulk = 0; bulk < 2; ++bulk) {
         const std::string table = "bulk_" + engine + (bulk ? "_once" : "_each");
-        RunSql(kind, {"CREATE TABLE " + table +
-                      " (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(8) NOT NULL,"
-                      " amount DECIMAL(10,2), born DATE, photo " +
-                      blobType + ")"});
+        // quoted, so that Firebird keeps the names in the case the copy gives them
+        auto quoted = [&](const std::string& name) { return QuoteIdentifier(kind, name); };
+        RunSql(kind, {"CREATE TABLE " + quoted(table) + " (" + quoted("id") + " INTEGER NOT NULL PRIMARY KEY, " +
+                      quoted("name") + " VARCHAR(8) NOT NULL, " + quoted("amount") + " DECIMAL(10,2), " +
+                      quoted("born") + " DATE, " + quoted("photo") + " " + blobType + ")"});
         const auto destination = Describe(kind, GetParam().engine);
         ImportRun run(*source, "src", *destination, table);
         run.MapSame({"id", "name", "amount", "born", "photo"});
         run.Importer().Execute(!bulk);
         imported[bulk] = run.ImportedRows();
         failed[bulk] = run.ErrorRows();
-        contents[bulk] = ReadRows(Describe(kind), "SELECT * FROM " + table + " ORDER BY id");
+        contents[bulk] = ReadRows(Describe(kind), "SELECT * FROM " + quoted(table) + " ORDER BY 1");
         // the report lines name the table: one name for both, to compare them
         for (auto* lines : {&imported[bulk], &failed[bulk]})
             for (std::string& line : *lines) line.replace(0, ("INSERT INTO " + table).size(), "INSERT INTO t");
@@ -218,10 +219,9 @@ TEST_P(ServerCopyInBulk, ListsAndRowsMatchTheRowByRowCopy) {
 }
 
 const ServerRun kBulkRuns[] = {
-    {"PostgresSqlDb", dtPostgreSql, deSqlDB, false},
-    {"PostgresZeos", dtPostgreSql, deZeos, false},
-    {"MariaDbSqlDb", dtMySql, deSqlDB, false},
-    {"MariaDbZeos", dtMySql, deZeos, false},
+    {"PostgresSqlDb", dtPostgreSql, deSqlDB, false}, {"PostgresZeos", dtPostgreSql, deZeos, false},
+    {"MariaDbSqlDb", dtMySql, deSqlDB, false},       {"MariaDbZeos", dtMySql, deZeos, false},
+    {"FirebirdSqlDb", dtFirebirdd, deSqlDB, false},  {"FirebirdZeos", dtFirebirdd, deZeos, false},
 };
 INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyInBulk, ::testing::ValuesIn(kBulkRuns),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -31,6 +31,9 @@ bool IsScaledInteger(short type) { return type == SQL_SHORT || type == SQL_LONG 
 
 bool IsText(short type) { return type == SQL_TEXT || type == SQL_VARYING; }
 
+// The longest value a VARYING parameter carries.
+constexpr size_t kLongestVarying = std::numeric_limits<short>::max();
+
 template <typename Integer>
 bool Fits(int64_t number) {
     return number >= std::numeric_limits<Integer>::min() && number <= std::numeric_limits<Integer>::max();
@@ -44,6 +47,20 @@ std::string_view BlobContent(const TVariant& value, std::string& converted) {
         case TVarType::Text: return value.GetText();
         default: return converted = value.ToString();
     }
+}
+
+// Whether a value for a blob parameter of `subtype` and `charset` may go as text that the
+// server makes the blob of itself: that saves the round trips of creating and closing a
+// blob of our own for it. Only where the server then stores the same bytes and refuses the
+// same values as from a blob written segment by segment: binary blobs, and text blobs in
+// NONE or OCTETS, or in UTF8 when the value is well-formed UTF-8 (the server refuses
+// malformed UTF-8 either way, but each way in words of its own).
+bool GoesInline(short subtype, short charset, std::string_view content) {
+    if (content.size() > kLongestVarying) return false;
+    if (subtype == isc_blob_untyped) return true;
+    if (subtype != isc_blob_text) return false;
+    return charset == kCharsetNone || charset == kCharsetOctets ||
+           (charset == kCharsetUtf8 && IsWellFormedUtf8(content));
 }
 
 }  // namespace
@@ -91,8 +108,8 @@ void Parameters::BindOne(int index, const TVariant& value, const Api& api, isc_d
         var.sqldata = reinterpret_cast<ISC_SCHAR*>(&slot.fixed);
         std::memcpy(&slot.fixed, &data, sizeof data);
     };
-    auto varying = [&](const std::string& data, short charset) {
-        if (data.size() > static_cast<size_t>(std::numeric_limits<short>::max()))
+    auto varying = [&](std::string_view data, short charset) {
+        if (data.size() > kLongestVarying)
             throw DriverError("Parameter " + std::to_string(index + 1) + " has " + std::to_string(data.size()) +
                               " bytes, more than the 32767 a non-BLOB Firebird value can hold");
         const auto length = static_cast<ISC_USHORT>(data.size());
@@ -136,7 +153,13 @@ void Parameters::BindOne(int index, const TVariant& value, const Api& api, isc_d
     }
     if (target.type == SQL_BLOB) {
         std::string converted;
-        fixed(SQL_BLOB, WriteBlob(api, db, tr, BlobContent(value, converted)));
+        const std::string_view content = BlobContent(value, converted);
+        // A blob's scale is its character set.
+        if (GoesInline(target.subtype, target.scale, content)) {
+            varying(content, kCharsetOctets);
+            return;
+        }
+        fixed(SQL_BLOB, WriteBlob(api, db, tr, content));
         var.sqlsubtype = target.subtype;
         return;
     }

@@ -86,4 +86,38 @@ std::optional<int64_t> TextToScaled(const std::string& canonical, int scale) {
     return -result;
 }
 
+bool IsWellFormedUtf8(std::string_view text) {
+    auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char lead = byte(at);
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        // The continuation bytes a lead byte takes, and the range of the first of them
+        // that keeps the character neither overlong, a surrogate nor beyond U+10FFFF.
+        size_t continuations = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            continuations = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            continuations = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            continuations = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (text.size() - at <= continuations) return false;
+        if (byte(at + 1) < low || byte(at + 1) > high) return false;
+        for (size_t i = 2; i <= continuations; ++i)
+            if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return false;
+        at += continuations + 1;
+    }
+    return true;
+}
+
 }  // namespace drivers::firebird

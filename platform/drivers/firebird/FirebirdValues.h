@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "data/Variant.h"
 
@@ -24,5 +25,9 @@ std::string ScaledToText(int64_t value, int scale);
 // fraction digits round half away from zero, as the server rounds literals. Nothing when
 // the number is out of the 64-bit range or the text is not a plain decimal.
 std::optional<int64_t> TextToScaled(const std::string& canonical, int scale);
+
+// Whether `text` is UTF-8 as the server's UTF8 character set takes it: no overlong
+// forms, no surrogates, nothing beyond U+10FFFF, no sequence cut short.
+bool IsWellFormedUtf8(std::string_view text);
 
 }  // namespace drivers::firebird

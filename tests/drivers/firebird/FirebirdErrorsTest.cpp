@@ -55,4 +55,29 @@ TEST(FirebirdErrors, RefusedValuesLeaveTheStatementUsable) {
     EXPECT_EQ(firebirdtest::Scalar(*connection, "SELECT n FROM small"), TVariant(int64_t{-32768}));
 }
 
+// Malformed UTF-8 for a UTF8 text blob is refused in the same words, whichever way its
+// length sends it, and the statement goes on.
+TEST(FirebirdErrors, MalformedUtf8ForATextBlobIsRefusedAlikeAtAnyLength) {
+    auto connection = firebirdtest::OpenNewDatabase(Access::Embedded, "badtext");
+    connection->Execute("CREATE TABLE memos (memo BLOB SUB_TYPE TEXT)");
+    auto insert = connection->Prepare("INSERT INTO memos VALUES (?)");
+    auto refusal = [&](const std::string& text) {
+        try {
+            insert->Execute({text});
+        } catch (const drivers::DriverError& e) {
+            return std::string(e.what()) + " [" + e.Code() + "]";
+        }
+        ADD_FAILURE() << "took " << text.size() << " bytes";
+        return std::string();
+    };
+    // cut short, a surrogate, overlong, beyond U+10FFFF, a stray continuation byte
+    for (const std::string bad : {"ab\xC3", "\xED\xA0\x80", "\xC0\x80", "\xE0\x80\xAF", "\xF4\x90\x80\x80", "\x80"}) {
+        const std::string shortOne = refusal(bad);
+        EXPECT_THAT(shortOne, HasSubstr("Malformed string"));
+        EXPECT_EQ(refusal(std::string(40000, 'a') + bad), shortOne);
+    }
+    EXPECT_EQ(insert->Execute({"fine"}), 1);
+    EXPECT_EQ(firebirdtest::Scalar(*connection, "SELECT COUNT(*) FROM memos"), TVariant(int64_t{1}));
+}
+
 }  // namespace

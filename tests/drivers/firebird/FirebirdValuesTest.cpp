@@ -122,6 +122,42 @@ TEST_P(FirebirdValues, EveryValueComesBackExactly) {
     }
 }
 
+// A blob value goes in one of two ways, by its size and the blob's character set; both
+// store the same bytes. The sizes straddle the longest value the short way takes, and
+// rows of one statement switch between ways and NULLs.
+TEST_P(FirebirdValues, BlobsOfEverySizeAndCharacterSetComeBackExactly) {
+    auto connection = firebirdtest::OpenNewDatabase(GetParam(), "blobs");
+    connection->Execute("CREATE TABLE blobs (id INTEGER NOT NULL PRIMARY KEY, memo BLOB SUB_TYPE TEXT,"
+                        " bin BLOB SUB_TYPE BINARY, raw BLOB SUB_TYPE TEXT CHARACTER SET NONE)");
+    auto insert = connection->Prepare("INSERT INTO blobs (id, memo, bin, raw) VALUES (?, ?, ?, ?)");
+    const std::string smile = "\xF0\x9F\x98\x80";
+    const TVariant null;
+    std::string highBytes;
+    for (int i = 128; i < 256; ++i) highBytes += static_cast<char>(i);
+    const std::vector<std::vector<TVariant>> rows = {
+        {"\xC3\xA9", TBytes{AllBytes(32767)}, TBytes{highBytes}},
+        {null, TBytes{AllBytes(32768)}, null},
+        {std::string(32763, 'a') + smile, null, TBytes{AllBytes(32767)}},
+        {std::string(32764, 'a') + smile, TBytes{""}, TBytes{""}},
+        // the edges of what UTF-8 may hold: a NUL, U+FFFF, U+10FFFF
+        {std::string("\0\xEF\xBF\xBF\xF4\x8F\xBF\xBF", 8), TBytes{highBytes}, TBytes{AllBytes(32768)}},
+        {null, null, null},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<TVariant> params{static_cast<int64_t>(i)};
+        params.insert(params.end(), rows[i].begin(), rows[i].end());
+        EXPECT_EQ(insert->Execute(params), 1) << "row " << i;
+    }
+
+    // NONE text read as the bytes it holds
+    const auto stored =
+        firebirdtest::Rows(*connection, "SELECT memo, bin, CAST(raw AS BLOB SUB_TYPE BINARY) FROM blobs ORDER BY id");
+    ASSERT_EQ(stored.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t c = 0; c < rows[i].size(); ++c)
+            EXPECT_EQ(stored[i][c], rows[i][c]) << "row " << i << ", column " << c;
+}
+
 INSTANTIATE_TEST_SUITE_P(Access, FirebirdValues, ::testing::Values(Access::Embedded, Access::Server),
                          [](const auto& info) { return info.param == Access::Embedded ? "Embedded" : "Server"; });
 
