@@ -1,6 +1,8 @@
 #include "drivers/Driver.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace drivers {
 
@@ -18,9 +20,18 @@ const char* ServerKindName(ServerKind kind) {
 
 namespace {
 
-constexpr size_t kFirstPieceAfterRefusal = 32;
+// The most rows sent together, and the fewest worth a group of their own.
+constexpr size_t kFullGroup = 256;
+constexpr size_t kSmallestGroup = 4;
+// What a group's round trips cost, counted in rows sent: a group of g rows with refusals
+// every `gap` rows costs about `kRowsPerGroupCost`/g + g/(2 gap) a row, least at
+// g = sqrt(2 kRowsPerGroupCost gap).
+constexpr double kRowsPerGroupCost = 16;
+// The rows the pace remembers: older ones count for half each time this many more go.
+constexpr double kPaceMemory = 1024;
 
 size_t RefusedRow(const std::exception_ptr& refusal) {
+    if (!refusal) return SIZE_MAX;
     try {
         std::rethrow_exception(refusal);
     } catch (const RowRefusal& known) {
@@ -56,6 +67,21 @@ std::vector<std::exception_ptr> Connection::ExecuteEachInSavepoint(
     return outcomes;
 }
 
+void Connection::RefusalPace::Sent(size_t rows) {
+    rows_ += static_cast<double>(rows);
+    if (rows_ <= 2 * kPaceMemory) return;
+    rows_ /= 2;
+    refusals_ /= 2;
+}
+
+size_t Connection::RefusalPace::GroupSize() const {
+    if (refusals_ < 0.5) return kFullGroup;
+    const double gap = std::max(rows_, 1.0) / refusals_;
+    if (gap < 2) return 1;  // nearly every row refused: rows alone cost least
+    const double best = std::sqrt(2 * kRowsPerGroupCost * gap);
+    return std::clamp(std::bit_floor(static_cast<size_t>(best)), kSmallestGroup, kFullGroup);
+}
+
 std::vector<std::exception_ptr> Connection::InsertEachInSavepoint(const InsertTarget& target,
                                                                   PreparedStatement& statement,
                                                                   const std::vector<const std::vector<TVariant>*>& rows,
@@ -64,39 +90,86 @@ std::vector<std::exception_ptr> Connection::InsertEachInSavepoint(const InsertTa
     if (!InsertsInBulk() || target.columns.empty() || rows.size() < 2)
         return ExecuteEachInSavepoint(statement, rows, savepoint);
     std::vector<std::exception_ptr> outcomes(rows.size());
-    InsertOrSplit(target, statement, Rows(rows), savepoint, outcomes.data());
+    InsertInGroups(target, statement, Rows(rows), savepoint, outcomes.data());
     return outcomes;
+}
+
+void Connection::InsertInGroups(const InsertTarget& target, PreparedStatement& statement, Rows rows,
+                                const std::string& savepoint, std::exception_ptr* outcomes) {
+    for (size_t at = 0; at < rows.size();) {
+        const size_t group = std::min(pace_.GroupSize(), rows.size() - at);
+        if (group == 1) {
+            InsertAlone(statement, *rows[at], savepoint, outcomes[at]);
+        } else {
+            InsertOrSplit(target, statement, rows.subspan(at, group), savepoint, outcomes + at);
+        }
+        at += group;
+    }
 }
 
 void Connection::InsertOrSplit(const InsertTarget& target, PreparedStatement& statement, Rows rows,
                                const std::string& savepoint, std::exception_ptr* outcomes) {
     if (rows.empty()) return;
-    if (rows.size() == 1) {
-        outcomes[0] = ExecuteEachInSavepoint(statement, {rows[0]}, savepoint)[0];
-        return;
-    }
-    const std::exception_ptr refusal = RunInSavepoint(savepoint, [&] { InsertTogether(target, statement, rows); });
-    if (!refusal) return;
+    if (rows.size() == 1) return InsertAlone(statement, *rows[0], savepoint, outcomes[0]);
+    if (const std::exception_ptr refusal = SendTogether(target, statement, rows, savepoint))
+        SplitRefused(target, statement, rows, refusal, savepoint, outcomes);
+}
+
+// `rows` were refused together with `refusal`, or are known to hold a row the server refuses.
+void Connection::SplitRefused(const InsertTarget& target, PreparedStatement& statement, Rows rows,
+                              const std::exception_ptr& refusal, const std::string& savepoint,
+                              std::exception_ptr* outcomes) {
+    if (rows.size() == 1) return InsertAlone(statement, *rows[0], savepoint, outcomes[0]);
     if (const size_t refused = RefusedRow(refusal); refused < rows.size()) {
-        // The server took the rows before it: they go together again, it goes alone. The
-        // rows after it go in pieces that double, as one refusal is seldom alone and every
-        // refusal costs sending the rest again.
+        // The rows before it go together again, it goes alone, and the rest in groups
+        // sized by how often refusals come.
         InsertOrSplit(target, statement, rows.first(refused), savepoint, outcomes);
-        InsertOrSplit(target, statement, rows.subspan(refused, 1), savepoint, outcomes + refused);
-        size_t piece = kFirstPieceAfterRefusal;
-        for (size_t at = refused + 1; at < rows.size(); at += piece, piece *= 2) {
-            piece = std::min(piece, rows.size() - at);
-            InsertOrSplit(target, statement, rows.subspan(at, piece), savepoint, outcomes + at);
-        }
+        InsertAlone(statement, *rows[refused], savepoint, outcomes[refused]);
+        InsertInGroups(target, statement, rows.subspan(refused + 1), savepoint, outcomes + refused + 1);
         return;
     }
-    const size_t half = rows.size() / 2;
-    InsertOrSplit(target, statement, rows.first(half), savepoint, outcomes);
-    InsertOrSplit(target, statement, rows.subspan(half), savepoint, outcomes + half);
+    // The server stops at the first row it refuses: that row is in the first part when the
+    // first part is refused too, else in the second. The first part holds a power of two
+    // rows, so that the few sizes of bulk statement a server prepares once serve every split.
+    const size_t half = std::bit_floor(rows.size() - 1);
+    const Rows first = rows.first(half);
+    const Rows second = rows.subspan(half);
+    bool firstRefused = false;
+    if (half == 1) {
+        InsertAlone(statement, *first[0], savepoint, outcomes[0]);
+        firstRefused = outcomes[0] != nullptr;
+    } else if (const std::exception_ptr firstRefusal = SendTogether(target, statement, first, savepoint)) {
+        SplitRefused(target, statement, first, firstRefusal, savepoint, outcomes);
+        firstRefused = true;
+    }
+    if (firstRefused) return InsertInGroups(target, statement, second, savepoint, outcomes + half);
+    // Split without sending it whole: a guess, checked as every row is, since each still
+    // finds its outcome by being sent.
+    SplitRefused(target, statement, second, nullptr, savepoint, outcomes + half);
+}
+
+std::exception_ptr Connection::SendTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows,
+                                            const std::string& savepoint) {
+    std::exception_ptr refusal = RunInSavepoint(savepoint, [&] { InsertTogether(target, statement, rows); });
+    if (!refusal) pace_.Sent(rows.size());
+    return refusal;
+}
+
+void Connection::InsertAlone(PreparedStatement& statement, const std::vector<TVariant>& row,
+                             const std::string& savepoint, std::exception_ptr& outcome) {
+    outcome = ExecuteEachInSavepoint(statement, {&row}, savepoint)[0];
+    pace_.Sent(1);
+    if (outcome) pace_.Refused();
 }
 
 void Connection::InsertTogether(const InsertTarget&, PreparedStatement& statement, Rows rows) {
-    for (const std::vector<TVariant>* row : rows) statement.Execute(*row);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        try {
+            statement.Execute(*rows[row]);
+        } catch (const DriverError& error) {
+            throw RowRefusal(error, row);
+        }
+    }
 }
 
 }  // namespace drivers

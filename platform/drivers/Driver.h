@@ -151,10 +151,11 @@ public:
         const std::string& savepoint);
 
     // What ExecuteEachInSavepoint gives for `statement`, an INSERT into `target`, sent in
-    // bulk where the server has a way for it: the rows go together in one savepoint; a
-    // group the server refuses is undone and split in halves, down to single rows sent as
-    // ExecuteEachInSavepoint sends them, so each refused row is found alone and every other
-    // row goes in. Meant for manual-commit mode.
+    // bulk where the server has a way for it: the rows go in groups, each in one savepoint;
+    // a group the server refuses is undone and split where the refusal names its row, else
+    // in halves, down to single rows sent as ExecuteEachInSavepoint sends them, so each
+    // refused row is found alone and every other row goes in. Groups are smaller while
+    // refusals are frequent. Meant for manual-commit mode.
     std::vector<std::exception_ptr> InsertEachInSavepoint(const InsertTarget& target, PreparedStatement& statement,
                                                           const std::vector<const std::vector<TVariant>*>& rows,
                                                           const std::string& savepoint);
@@ -181,14 +182,40 @@ protected:
     // Whether InsertTogether is worth more than a savepoint per row on this server.
     virtual bool InsertsInBulk() const { return false; }
     // Sends all of `rows` into `target` in the server's bulk way; raises when it refuses
-    // any of them (a RowRefusal when the server names the row), and the caller's
-    // savepoint then undoes the rest. This default runs the
-    // one prepared statement for each row.
+    // any of them, and the caller's savepoint then undoes the rest. A RowRefusal names the
+    // row the server refused, or the one it most likely refused: only a guide to where to
+    // split, as every row's outcome is still that of sending it. This default runs the one
+    // prepared statement for each row.
     virtual void InsertTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows);
 
 private:
+    // How often the server has refused rows lately, which sizes the groups sent together:
+    // while refusals are frequent each one costs less in a smaller group, when they stop
+    // the groups grow back to full size.
+    class RefusalPace {
+    public:
+        void Sent(size_t rows);
+        void Refused() { refusals_ += 1; }
+        size_t GroupSize() const;
+
+    private:
+        double rows_ = 0;
+        double refusals_ = 0;
+    };
+
+    void InsertInGroups(const InsertTarget& target, PreparedStatement& statement, Rows rows,
+                        const std::string& savepoint, std::exception_ptr* outcomes);
     void InsertOrSplit(const InsertTarget& target, PreparedStatement& statement, Rows rows,
                        const std::string& savepoint, std::exception_ptr* outcomes);
+    void SplitRefused(const InsertTarget& target, PreparedStatement& statement, Rows rows,
+                      const std::exception_ptr& refusal, const std::string& savepoint, std::exception_ptr* outcomes);
+    // InsertTogether in a savepoint: null when the server took the rows, else its refusal.
+    std::exception_ptr SendTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows,
+                                    const std::string& savepoint);
+    void InsertAlone(PreparedStatement& statement, const std::vector<TVariant>& row, const std::string& savepoint,
+                     std::exception_ptr& outcome);
+
+    RefusalPace pace_;
 };
 
 }  // namespace drivers

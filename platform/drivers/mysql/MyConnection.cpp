@@ -16,8 +16,10 @@ namespace {
 // be read off, or the connection refuses everything that follows.
 // A statement has at most this many parameters (the protocol counts them in 16 bits).
 constexpr size_t kMaxParameters = 65535;
-// Statements of different row counts kept prepared: a batch's size, its halves, its rest.
-constexpr size_t kKeptInserts = 4;
+// Statements of different row counts kept prepared: a group's size, the powers of two a
+// refused group splits into, the rests. Preparing one of 256 rows costs the server more
+// than running it.
+constexpr size_t kKeptInserts = 12;
 
 // The bytes a value takes in the execute packet, roughly.
 size_t PacketBytes(const TVariant& value) {

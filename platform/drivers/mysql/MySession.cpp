@@ -48,6 +48,8 @@ void MySession::Close() {
     if (auto stream = stream_.lock()) stream->Abandon();
     stream_.reset();
     deferredReleases_.clear();
+    rolledBackTo_.clear();
+    keptSavepoint_.clear();
     conn_.reset();
 }
 
@@ -89,6 +91,9 @@ void MySession::KeepServerAutoCommit() {
 std::string MySession::TakePreamble(bool beginsTransaction) {
     std::string preamble = std::move(deferredReleases_);
     deferredReleases_.clear();
+    if (!keptSavepoint_.empty()) preamble = Joined(std::move(preamble), "RELEASE SAVEPOINT " + Quoted(keptSavepoint_));
+    keptSavepoint_.clear();
+    rolledBackTo_.clear();
     // releases are only put off inside a transaction, so none is needed then
     if (preamble.empty() && beginsTransaction && manualCommit_ && !InTransaction()) preamble = "START TRANSACTION";
     return preamble;
@@ -105,15 +110,24 @@ void MySession::Rollback() { EndTransaction("ROLLBACK"); }
 
 void MySession::EndTransaction(const char* sql) {
     // Either ends every savepoint: the releases still waiting have nothing left to do.
-    const bool waiting = !deferredReleases_.empty();
+    const bool waiting = !deferredReleases_.empty() || !keptSavepoint_.empty();
     deferredReleases_.clear();
+    keptSavepoint_.clear();
+    rolledBackTo_.clear();
     if (waiting || !statusKnown_ || (ServerStatus() & SERVER_STATUS_IN_TRANS)) Run(sql);
 }
 
-void MySession::Savepoint(const std::string& name) { Run(Joined(TakePreamble(true), "SAVEPOINT " + Quoted(name))); }
+void MySession::Savepoint(const std::string& name) {
+    if (!keptSavepoint_.empty() && keptSavepoint_ == name) {
+        keptSavepoint_.clear();
+        return;
+    }
+    Run(Joined(TakePreamble(true), "SAVEPOINT " + Quoted(name)));
+}
 
 void MySession::RollbackToSavepoint(const std::string& name) {
     Run(Joined(TakePreamble(false), "ROLLBACK TO SAVEPOINT " + Quoted(name)));
+    rolledBackTo_ = name;
 }
 
 void MySession::ReleaseSavepoint(const std::string& name) {
@@ -121,10 +135,13 @@ void MySession::ReleaseSavepoint(const std::string& name) {
     // A release changes no data, so inside a transaction it waits for the next statement
     // and goes with it: a row's release and the next row's savepoint cost one round trip.
     // Outside one there is nothing to release, and the server's error belongs here.
-    if (statusKnown_ && (ServerStatus() & SERVER_STATUS_IN_TRANS))
-        deferredReleases_ = Joined(std::move(deferredReleases_), release);
-    else
-        Run(release);
+    if (!statusKnown_ || !(ServerStatus() & SERVER_STATUS_IN_TRANS)) return Run(release);
+    if (!rolledBackTo_.empty() && rolledBackTo_ == name) {
+        rolledBackTo_.clear();
+        keptSavepoint_ = name;
+        return;
+    }
+    deferredReleases_ = Joined(std::move(deferredReleases_), release);
 }
 
 void MySession::SendQuery(const std::string& sql) {
@@ -142,7 +159,7 @@ void MySession::PrepareForStatement() {
 }
 
 bool MySession::NextStatementCommitsAlone() {
-    if (!manualCommit_ || !deferredReleases_.empty()) return false;
+    if (!manualCommit_ || !deferredReleases_.empty() || !keptSavepoint_.empty()) return false;
     const unsigned int status = CurrentStatus();
     return !(status & SERVER_STATUS_IN_TRANS) && (status & SERVER_STATUS_AUTOCOMMIT);
 }

@@ -87,6 +87,12 @@ private:
     // RELEASE SAVEPOINT statements waiting to go with the next statement; kept only while
     // a transaction is known to be open
     std::string deferredReleases_;
+    // The savepoint last rolled back to, while nothing has run since: it marks the present
+    // state still. Once released too, its release waits in keptSavepoint_, and setting it
+    // again before anything runs costs nothing: a refused group of rows and the next one
+    // share their savepoint.
+    std::string rolledBackTo_;
+    std::string keptSavepoint_;
     // The rows the server is still sending, while a result reads them.
     mutable std::weak_ptr<MyRowStream> stream_;
     int64_t rowsAffected_ = 0;

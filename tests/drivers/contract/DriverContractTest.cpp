@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "DriverContract.h"
@@ -203,6 +204,80 @@ TEST_P(DriverContract, RowSavepointsKeepGoodRowsAndUndoTheOthers) {
     EXPECT_EQ(SeenByOther(), 0);
     db->Commit();
     EXPECT_EQ(KeysSeenByOther(), (Rows{{int64_t{1}}, {int64_t{2}}, {int64_t{3}}, {int64_t{4}}}));
+}
+
+// Rows of a copy in one transaction go in bulk where the server has a way for it. Where
+// refusals fall (a group's first and last row, side by side, every row, a burst that then
+// stops, a row repeating the key of a refused or a taken one just before it), each row's
+// outcome and what the table holds are those of the rows sent one at a time. The rows go
+// in calls of 256, as a copy sends them. Letters: '.' a row the server takes, 't' a key
+// the table holds already, 'n' a NULL where the table needs a value, 'r' the key of the
+// row before it.
+TEST_P(DriverContract, RowsSentInBulkEndAsRowsSentOneAtATime) {
+    struct Pattern {
+        const char* name;
+        std::string rows;
+    };
+    auto times = [](size_t count, const std::string& piece) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) text += piece;
+        return text;
+    };
+    std::string spread = times(600, ".");
+    for (size_t at = 57; at < spread.size(); at += 100) spread[at] = at % 200 == 57 ? 't' : 'n';
+    const std::vector<Pattern> patterns = {
+        {"first and last of a group", "n" + times(254, ".") + "t"},
+        {"side by side", times(31, ".") + "ntn" + times(40, ".") + "tt"},
+        {"every row", times(40, "nt")},
+        {"a burst, then none", times(70, "n") + times(700, ".")},
+        {"the key of a refused row, then of a taken one", times(20, ".") + "nr" + times(9, ".") + "r" + times(5, ".")},
+        {"one in a hundred", spread},
+    };
+    auto outcome = [](const std::exception_ptr& refusal) -> std::string {
+        if (!refusal) return "taken";
+        try {
+            std::rethrow_exception(refusal);
+        } catch (const drivers::DriverError& e) {
+            return std::string(e.what()) + " [" + e.Code() + "]";
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    };
+    for (const Pattern& pattern : patterns) {
+        SCOPED_TRACE(pattern.name);
+        std::vector<std::vector<TVariant>> values;
+        int key = 0;
+        for (char kind : pattern.rows) {
+            key = kind == 't' ? 0 : kind == 'r' ? key : static_cast<int>(values.size()) + 1;
+            values.push_back({int64_t{key}, kind == 'n' ? TVariant() : TVariant(int64_t{7})});
+        }
+        std::vector<std::string> outcomes[2];
+        Rows contents[2];
+        for (int bulk = 0; bulk < 2; ++bulk) {
+            // a database each, so that the messages name the same table
+            const auto connection = OpenWith(GetParam(), GetParam().newDatabase());
+            connection->Execute(
+                "CREATE TABLE t (k INTEGER NOT NULL, v INTEGER NOT NULL, CONSTRAINT t_key PRIMARY KEY (k))");
+            connection->Execute("INSERT INTO t VALUES (0, 0)");
+            connection->SetAutoCommit(false);
+            const auto insert = connection->Prepare("INSERT INTO t (k, v) VALUES (" + connection->ParameterMarker(0) +
+                                                    ", " + connection->ParameterMarker(1) + ")");
+            const drivers::InsertTarget target{"t", {"k", "v"}};
+            for (size_t first = 0; first < values.size(); first += 256) {
+                std::vector<const std::vector<TVariant>*> rows;
+                for (size_t i = first; i < std::min(values.size(), first + 256); ++i) rows.push_back(&values[i]);
+                for (const std::exception_ptr& refusal :
+                     bulk ? connection->InsertEachInSavepoint(target, *insert, rows, "row")
+                          : connection->ExecuteEachInSavepoint(*insert, rows, "row"))
+                    outcomes[bulk].push_back(outcome(refusal));
+            }
+            connection->Commit();
+            contents[bulk] = AllRows(*connection, "SELECT k, v FROM t ORDER BY k");
+        }
+        EXPECT_EQ(outcomes[1], outcomes[0]);
+        EXPECT_EQ(contents[1], contents[0]);
+        EXPECT_EQ(contents[0].size(), 1 + std::count(outcomes[0].begin(), outcomes[0].end(), "taken"));
+    }
 }
 
 TEST_P(DriverContract, ASavepointThatIsGoneIsRefusedByTheServer) {
