@@ -104,6 +104,19 @@ std::vector<std::exception_ptr> TQdQuery::SendBatchedInserts(const std::string& 
     return rows ? rows->SendInsertsEachInSavepoint(savepoint) : std::vector<std::exception_ptr>();
 }
 
+void TQdQuery::StartSendingBatchedInserts(const std::string& savepoint) {
+    if (TDriverDataSet* rows = ServerDataset()) rows->StartSendingInsertsEachInSavepoint(savepoint);
+}
+
+std::vector<std::exception_ptr> TQdQuery::CollectBatchedInserts() {
+    TDriverDataSet* rows = ServerDataset();
+    return rows ? rows->CollectSentInserts() : std::vector<std::exception_ptr>();
+}
+
+void TQdQuery::DropBatchedInserts() {
+    if (TDriverDataSet* rows = ServerDataset()) rows->DropWaitingInserts();
+}
+
 void TQdQuery::FollowSqlConnection() const {
     const std::shared_ptr<TSQLConnector>& current = info_.SqlConnection();
     if (sqlQuery_->UsesDatabase(current)) return;
@@ -270,12 +283,13 @@ void TQdQuery::Post() {
 
 // With its own post handler in place on a Zeos connection that does not commit by
 // itself, the query commits every post as soon as it is made: the row's INSERT may then
-// take the commit along.
+// take the commit along. The handler is asked first: a copy that sets it aside may have
+// rows in flight on the connection, which nothing else may touch meanwhile.
 bool TQdQuery::ZeosPostIsCommittedAtOnce() const {
-    const std::shared_ptr<TZConnection>& connection = info_.ZeosConnection();
-    if (!connection || !connection->Connected() || connection->AutoCommit()) return false;
     const auto* handler = zeosQuery_->AfterPost.target<ApplyUpdatesOf>();
-    return handler && handler->query == this;
+    if (!handler || handler->query != this) return false;
+    const std::shared_ptr<TZConnection>& connection = info_.ZeosConnection();
+    return connection && connection->Connected() && !connection->AutoCommit();
 }
 
 TStringList* TQdQuery::SQL() {

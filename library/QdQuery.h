@@ -116,6 +116,14 @@ public:
     // entry per row, null where the server took it, else its refusal (the engine
     // dataset's SendInsertsEachInSavepoint).
     std::vector<std::exception_ptr> SendBatchedInserts(const std::string& savepoint);
+    // SendBatchedInserts in two halves: Start hands the waiting rows to a thread of their
+    // own and returns, Collect gives their outcomes once they are sent (the engine
+    // dataset's StartSendingInsertsEachInSavepoint and CollectSentInserts). In between
+    // nothing but posting new rows may touch the connection.
+    void StartSendingBatchedInserts(const std::string& savepoint);
+    std::vector<std::exception_ptr> CollectBatchedInserts();
+    // The rows waiting for SendBatchedInserts are dropped.
+    void DropBatchedInserts();
 
     // By engine: the SQLdb or Zeos query's count, the buffer dataset's RecordCount, 0.
     // -1 (not known) for a web-service query: its statements run on no engine dataset.

@@ -311,21 +311,31 @@ void TQdDataImporter::PostAndCommitRow(const std::string& refusal) {
 }
 
 void TQdDataImporter::CopyRowsInOneTransaction() {
-    TQdImportTransaction transaction(*destinationDbInfo_, *destinationQuery_);
+    // Source rows read on the destination's own connection would meet the batch in flight there.
+    TQdImportTransaction transaction(*destinationDbInfo_, *destinationQuery_,
+                                     !ReadsOnConnectionOf(*sourceDbInfo_, *destinationDbInfo_));
     try {
         CopyRows([&](const std::string& refusal) { PostRowInBatch(transaction, refusal); });
-        SendBatch(transaction);
+        SendBatchNow(transaction);
     } catch (...) {
         // The rows posted before the failure are sent first; rows listed as imported are in
         // the destination however the run ends. What a failed send left unsure is a row
         // that failed.
+        std::exception_ptr failure = std::current_exception();
         try {
-            SendBatch(transaction);
+            CollectBatch(transaction);
+            try {
+                SendBatchNow(transaction);
+            } catch (...) {
+                // Its rows are listed as failed; the failure that ended the run is the one raised.
+            }
         } catch (...) {
-            // Its rows are listed as failed; the failure that ended the run is the one raised.
+            // The batch in flight failed: that ended the transaction before the failure met
+            // since, which is not raised.
+            failure = std::current_exception();
         }
         CommitRun(false);
-        throw;
+        std::rethrow_exception(failure);
     }
     CommitRun(true);
 }
@@ -335,7 +345,7 @@ void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction, const st
         // Refused before it reached the server; the rows posted before it are listed first.
         const std::string row = FailedRowLine(refusal);
         try {
-            SendBatch(transaction);
+            SendBatchNow(transaction);
         } catch (...) {
             errorRows_.Add(row);
             throw;
@@ -344,9 +354,9 @@ void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction, const st
         OpenDestinationRow();
         return;
     }
-    AppendInsertSql(*destinationQuery_, batchLines_);
-    batchLineEnds_.push_back(batchLines_.size());
-    if (batchLineEnds_.size() >= kRowsPerBatch || batchLines_.size() >= kBatchBytes) SendBatch(transaction);
+    AppendInsertSql(*destinationQuery_, waitingLines_.text);
+    waitingLines_.ends.push_back(waitingLines_.text.size());
+    if (waitingLines_.Rows() >= kRowsPerBatch || waitingLines_.text.size() >= kBatchBytes) HandOverBatch(transaction);
 }
 
 std::string_view TQdDataImporter::RowLine() {
@@ -355,35 +365,62 @@ std::string_view TQdDataImporter::RowLine() {
     return rowLine_;
 }
 
-std::string_view TQdDataImporter::BatchLine(size_t row) const {
-    const size_t begin = row == 0 ? 0 : batchLineEnds_[row - 1];
-    return std::string_view(batchLines_).substr(begin, batchLineEnds_[row] - begin);
+std::string_view TQdDataImporter::BatchLines::Line(size_t row) const {
+    const size_t begin = row == 0 ? 0 : ends[row - 1];
+    return std::string_view(text).substr(begin, ends[row] - begin);
 }
 
-void TQdDataImporter::SendBatch(TQdImportTransaction& transaction) {
-    const size_t rows = batchLineEnds_.size();
+// The buffers keep their room for the next batch.
+void TQdDataImporter::BatchLines::Clear() {
+    text.clear();
+    ends.clear();
+}
+
+void TQdDataImporter::HandOverBatch(TQdImportTransaction& transaction) {
+    CollectBatch(transaction);
+    if (waitingLines_.Rows() == 0) return;
+    std::swap(waitingLines_, sendingLines_);
+    try {
+        transaction.StartSendingRows(sendingLines_.Rows());
+    } catch (...) {
+        FailBatchInFlight(transaction);
+        throw;
+    }
+}
+
+void TQdDataImporter::CollectBatch(TQdImportTransaction& transaction) {
+    const size_t rows = sendingLines_.Rows();
     if (rows == 0) return;
     std::vector<std::exception_ptr> outcomes;
     try {
-        outcomes = transaction.SendRows(rows);
+        outcomes = transaction.CollectSentRows();
     } catch (...) {
-        for (size_t i = 0; i < rows; ++i) errorRows_.Add(BatchLine(i));
-        ClearBatch();
+        FailBatchInFlight(transaction);
         throw;
     }
     for (size_t i = 0; i < rows; ++i) {
         if (i < outcomes.size() && !outcomes[i])
-            importedRows_.Add(BatchLine(i));
+            importedRows_.Add(sendingLines_.Line(i));
         else
-            errorRows_.Add(BatchLine(i));
+            errorRows_.Add(sendingLines_.Line(i));
     }
-    ClearBatch();
+    sendingLines_.Clear();
 }
 
-// The buffers keep their room for the next batch.
-void TQdDataImporter::ClearBatch() {
-    batchLines_.clear();
-    batchLineEnds_.clear();
+void TQdDataImporter::SendBatchNow(TQdImportTransaction& transaction) {
+    HandOverBatch(transaction);
+    CollectBatch(transaction);
+}
+
+// The transaction failed while the batch was sent: the run ends, and the rows read
+// meanwhile are never sent. Both are rows that failed, listed in the order they were read.
+void TQdDataImporter::FailBatchInFlight(TQdImportTransaction& transaction) {
+    for (const BatchLines* batch : {&sendingLines_, &waitingLines_}) {
+        for (size_t i = 0; i < batch->Rows(); ++i) errorRows_.Add(batch->Line(i));
+    }
+    sendingLines_.Clear();
+    waitingLines_.Clear();
+    transaction.DropUnsentRows();
 }
 
 void TQdDataImporter::CommitRun(bool applyPendingRows) {

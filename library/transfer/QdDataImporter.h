@@ -133,14 +133,27 @@ private:
     void CopyRowsInOneTransaction();
     // Unticked, rows go to the server in batches, each row in a savepoint of its own; their
     // report lines wait here until the batch's outcomes arrive, so both lists keep the
-    // rows' order. A batch is sent at this many rows, or this many bytes of report lines
-    // (a measure of the values it holds), whichever comes first.
+    // rows' order. A batch is handed over at this many rows, or this many bytes of report
+    // lines (a measure of the values it holds), whichever comes first; it is sent while
+    // the next one is read, one batch in flight at a time.
     static constexpr size_t kRowsPerBatch = 256;
     static constexpr size_t kBatchBytes = 1 << 20;
+    // The report lines of a batch end to end, and where each ends.
+    struct BatchLines {
+        std::string text;
+        std::vector<size_t> ends;
+        size_t Rows() const { return ends.size(); }
+        std::string_view Line(size_t row) const;
+        void Clear();
+    };
     void PostRowInBatch(TQdImportTransaction& transaction, const std::string& refusal);
-    void SendBatch(TQdImportTransaction& transaction);
-    std::string_view BatchLine(size_t row) const;
-    void ClearBatch();
+    // The batch in flight is collected first, then the waiting rows start on their way.
+    void HandOverBatch(TQdImportTransaction& transaction);
+    // Lists the outcomes of the batch in flight, if any.
+    void CollectBatch(TQdImportTransaction& transaction);
+    // The waiting rows sent and listed before it returns, after those in flight.
+    void SendBatchNow(TQdImportTransaction& transaction);
+    void FailBatchInFlight(TQdImportTransaction& transaction);
     void CommitRun(bool applyPendingRows);
     void RecordFailedCommit(const std::string& message);
 
@@ -161,8 +174,7 @@ private:
     std::string destinationSelect_;
     std::vector<ColumnBinding> bindings_;
     bool destinationBound_ = false;
-    // The waiting rows' report lines end to end, and where each ends.
-    std::string batchLines_;
-    std::vector<size_t> batchLineEnds_;
+    BatchLines waitingLines_;  // of the rows posted since the last batch was handed over
+    BatchLines sendingLines_;  // of the batch in flight
     std::string rowLine_;
 };

@@ -1,5 +1,7 @@
 #include "QdImportTransaction.h"
 
+#include <utility>
+
 #include "QdDbConnectionInfo.h"
 #include "QdQuery.h"
 #include "sqldb/SqlDb.h"
@@ -12,9 +14,11 @@ const char kRowSavepoint[] = "tabulon_import_row";
 
 }  // namespace
 
-TQdImportTransaction::TQdImportTransaction(TQdDbConnectionInfo& destination, TQdQuery& destinationQuery)
+TQdImportTransaction::TQdImportTransaction(TQdDbConnectionInfo& destination, TQdQuery& destinationQuery,
+                                           bool sendWhileReading)
     : dataset_(destinationQuery.GetDataset()),
-      serverRows_(destinationQuery.SetBatchesInserts(true) ? &destinationQuery : nullptr) {
+      serverRows_(destinationQuery.SetBatchesInserts(true) ? &destinationQuery : nullptr),
+      sendWhileReading_(sendWhileReading) {
     if (dataset_) setAsideAfterPost_ = std::move(dataset_->AfterPost);
     if (destination.DbEngineType() == deSqlDB) {
         const std::shared_ptr<TSQLConnector>& connector = destination.SqlConnection();
@@ -29,7 +33,14 @@ TQdImportTransaction::TQdImportTransaction(TQdDbConnectionInfo& destination, TQd
 }
 
 TQdImportTransaction::~TQdImportTransaction() {
-    if (serverRows_) serverRows_->SetBatchesInserts(false);
+    if (serverRows_) {
+        try {
+            // Rows still in flight are the run's business; only the connection is needed back.
+            if (sendWhileReading_) serverRows_->CollectBatchedInserts();
+        } catch (...) {
+        }
+        serverRows_->SetBatchesInserts(false);
+    }
     if (dataset_) dataset_->AfterPost = std::move(setAsideAfterPost_);
     if (const std::shared_ptr<TSQLConnector> connector = implicitConnector_.lock())
         connector->Transaction().Options.insert(stoUseImplicit);
@@ -43,7 +54,20 @@ TQdImportTransaction::~TQdImportTransaction() {
     }
 }
 
-std::vector<std::exception_ptr> TQdImportTransaction::SendRows(size_t posted) {
-    if (!serverRows_) return std::vector<std::exception_ptr>(posted);
-    return serverRows_->SendBatchedInserts(kRowSavepoint);
+void TQdImportTransaction::StartSendingRows(size_t posted) {
+    if (!serverRows_)
+        sentOutcomes_.assign(posted, nullptr);  // stored as they were posted
+    else if (sendWhileReading_)
+        serverRows_->StartSendingBatchedInserts(kRowSavepoint);
+    else
+        sentOutcomes_ = serverRows_->SendBatchedInserts(kRowSavepoint);
+}
+
+std::vector<std::exception_ptr> TQdImportTransaction::CollectSentRows() {
+    if (serverRows_ && sendWhileReading_) return serverRows_->CollectBatchedInserts();
+    return std::exchange(sentOutcomes_, {});
+}
+
+void TQdImportTransaction::DropUnsentRows() {
+    if (serverRows_) serverRows_->DropBatchedInserts();
 }

@@ -56,6 +56,14 @@ int64_t OpenRowsToCopy(TQdQuery& query, TQdDbConnectionInfo& info, const std::st
     return count ? *count : query.RecordCount();
 }
 
+bool ReadsOnConnectionOf(const TQdDbConnectionInfo& source, const TQdDbConnectionInfo& destination) {
+    if (&source == &destination) return true;
+    if (!ReadsThroughServerEngine(source)) return false;
+    const bool sharedSqlDb = source.SqlConnection() && source.SqlConnection() == destination.SqlConnection();
+    const bool sharedZeos = source.ZeosConnection() && source.ZeosConnection() == destination.ZeosConnection();
+    return sharedSqlDb || sharedZeos;
+}
+
 void NextRowToCopy(TQdQuery& query) {
     try {
         query.Next();

@@ -19,6 +19,10 @@ class TQdQuery;
 int64_t OpenRowsToCopy(TQdQuery& query, TQdDbConnectionInfo& info, const std::string& select,
                        const TQdDbConnectionInfo& destination);
 
+// Whether rows read over `source` come through the driver objects of `destination`, so
+// that reading them uses the destination's own connection.
+bool ReadsOnConnectionOf(const TQdDbConnectionInfo& source, const TQdDbConnectionInfo& destination);
+
 // Moves `query` to its next row. A row that cannot be read (the server gave up on the
 // statement part-way, the connection was lost) ends the walk with an error naming the
 // last row read, so a copy cut short is never taken for a whole one.

@@ -1,21 +1,29 @@
 #include "engine/DriverDataSet.h"
 
 #include <new>
+#include <stdexcept>
 
 #include "data/Errors.h"
 #include "engine/InsertSql.h"
 #include "engine/SelectTarget.h"
 
 void TDriverDataSet::ReleaseNative(bool closeDataSet) {
+    sending_.Wait();
     insertStatement_.reset();
     insertFields_.clear();
     if (closeDataSet || unreadRows_) Close();
 }
 
+drivers::Connection& TDriverDataSet::IdleConnection() {
+    sending_.Wait();
+    return NativeConnection();
+}
+
 void TDriverDataSet::DoOpen() {
     std::string sql = SqlText();
+    drivers::Connection& connection = IdleConnection();
     std::unique_ptr<drivers::Result> result =
-        paramValues_.empty() ? NativeConnection().Execute(sql) : NativeConnection().Execute(sql, paramValues_);
+        paramValues_.empty() ? connection.Execute(sql) : connection.Execute(sql, paramValues_);
 
     std::vector<TFieldDef> defs;
     defs.reserve(result->Columns().size());
@@ -40,12 +48,13 @@ void TDriverDataSet::DoOpen() {
         std::vector<TVariant> row;
         while (result->Next(row)) AppendRecord(row);
     }
-    targetTable_ = engine::SingleTableOfSelect(sql, NativeConnection().Dialect());
+    targetTable_ = engine::SingleTableOfSelect(sql, connection.Dialect());
 }
 
 bool TDriverDataSet::DoFetchRow(std::vector<TVariant>& row) { return unreadRows_ && unreadRows_->Next(row); }
 
 void TDriverDataSet::DoClose() {
+    sending_.Wait();
     unreadRows_.reset();
     cachedInserts_.clear();
     spareInserts_.clear();
@@ -131,68 +140,131 @@ void TDriverDataSet::KeepSpare(RowInsert&& row) noexcept {
 }
 
 void TDriverDataSet::CommitNative() {
-    drivers::Connection& connection = NativeConnection();
+    drivers::Connection& connection = IdleConnection();
     if (!connection.AutoCommit()) connection.Commit();
 }
 
 std::vector<std::exception_ptr> TDriverDataSet::SendInsertsEachInSavepoint(const std::string& savepoint) {
+    RequireNoneInFlight();
     if (cachedInserts_.empty()) return {};
-    struct Drop {
+    struct Release {
         TDriverDataSet& dataSet;
-        ~Drop() {
-            for (RowInsert& row : dataSet.cachedInserts_) dataSet.KeepSpare(std::move(row));
-            dataSet.cachedInserts_.clear();
-        }
-    } drop{*this};
-    std::vector<std::exception_ptr> outcomes;
-    outcomes.reserve(cachedInserts_.size());
-    std::vector<const std::vector<TVariant>*> rows;
-    for (size_t first = 0; first < cachedInserts_.size();) {
+        ~Release() { dataSet.ReleaseTakenInserts(); }
+    } release{*this};
+    TakeWaitingInserts(savepoint);
+    SendTakenInserts();
+    return std::move(sentOutcomes_);
+}
+
+void TDriverDataSet::StartSendingInsertsEachInSavepoint(const std::string& savepoint) {
+    RequireNoneInFlight();
+    if (cachedInserts_.empty()) return;
+    try {
+        TakeWaitingInserts(savepoint);
+        sending_.Start([this] { SendTakenInserts(); });
+    } catch (...) {
+        ReleaseTakenInserts();
+        throw;
+    }
+}
+
+std::vector<std::exception_ptr> TDriverDataSet::CollectSentInserts() {
+    struct Release {
+        TDriverDataSet& dataSet;
+        ~Release() { dataSet.ReleaseTakenInserts(); }
+    } release{*this};
+    sending_.Collect();
+    return std::move(sentOutcomes_);
+}
+
+void TDriverDataSet::RequireNoneInFlight() const {
+    if (!takenInserts_.empty()) throw std::logic_error("Rows are in flight still: collect them before sending more");
+}
+
+void TDriverDataSet::DropWaitingInserts() {
+    for (RowInsert& row : cachedInserts_) KeepSpare(std::move(row));
+    cachedInserts_.clear();
+}
+
+// The rows leave the cache at once, so that whatever the sending gives they are never
+// sent again.
+void TDriverDataSet::TakeWaitingInserts(const std::string& savepoint) {
+    takenInserts_.swap(cachedInserts_);
+    sentOutcomes_.clear();
+    takenRuns_.clear();
+    takenSavepoint_ = savepoint;
+    takenConnection_ = &NativeConnection();
+    for (size_t first = 0; first < takenInserts_.size();) {
         // one statement for each run of rows that give the same fields
-        const std::vector<int>& fields = cachedInserts_[first].fields;
-        rows.clear();
-        size_t next = first;
-        for (; next < cachedInserts_.size() && cachedInserts_[next].fields == fields; ++next)
-            rows.push_back(&cachedInserts_[next].values);
-        std::exception_ptr unprepared;
-        if (drivers::PreparedStatement* statement = InsertStatementInSavepoint(fields, savepoint, unprepared)) {
-            drivers::InsertTarget target{targetTable_, {}};
-            for (int field : fields) target.columns.push_back(Fields(field).FieldName());
-            std::vector<std::exception_ptr> sent =
-                NativeConnection().InsertEachInSavepoint(target, *statement, rows, savepoint);
-            outcomes.insert(outcomes.end(), sent.begin(), sent.end());
-        } else {
-            outcomes.insert(outcomes.end(), rows.size(), unprepared);
-        }
+        const std::vector<int>& fields = takenInserts_[first].fields;
+        size_t next = first + 1;
+        while (next < takenInserts_.size() && takenInserts_[next].fields == fields) ++next;
+        InsertRun run{next - first, {targetTable_, {}}};
+        for (int field : fields) run.target.columns.push_back(Fields(field).FieldName());
+        takenRuns_.push_back(std::move(run));
         first = next;
     }
-    return outcomes;
+}
+
+void TDriverDataSet::SendTakenInserts() {
+    drivers::Connection& connection = *takenConnection_;
+    sentOutcomes_.reserve(takenInserts_.size());
+    std::vector<const std::vector<TVariant>*> rows;
+    size_t first = 0;
+    for (const InsertRun& run : takenRuns_) {
+        rows.clear();
+        for (size_t k = first; k < first + run.rows; ++k) rows.push_back(&takenInserts_[k].values);
+        std::exception_ptr unprepared;
+        if (drivers::PreparedStatement* statement =
+                InsertStatementInSavepoint(takenInserts_[first].fields, run, unprepared)) {
+            std::vector<std::exception_ptr> sent =
+                connection.InsertEachInSavepoint(run.target, *statement, rows, takenSavepoint_);
+            sentOutcomes_.insert(sentOutcomes_.end(), sent.begin(), sent.end());
+        } else {
+            sentOutcomes_.insert(sentOutcomes_.end(), rows.size(), unprepared);
+        }
+        first += run.rows;
+    }
+}
+
+void TDriverDataSet::ReleaseTakenInserts() noexcept {
+    for (RowInsert& row : takenInserts_) KeepSpare(std::move(row));
+    takenInserts_.clear();
+    takenRuns_.clear();
+    takenConnection_ = nullptr;
 }
 
 // A statement the server will not prepare is the refusal of every row that needs it; the
 // savepoint keeps the transaction going for the rows after them.
 drivers::PreparedStatement* TDriverDataSet::InsertStatementInSavepoint(const std::vector<int>& fields,
-                                                                       const std::string& savepoint,
+                                                                       const InsertRun& run,
                                                                        std::exception_ptr& refusal) {
     if (insertStatement_ && fields == insertFields_) return insertStatement_.get();
-    refusal = NativeConnection().RunInSavepoint(savepoint, [&] { InsertStatementFor(fields); });
+    drivers::Connection& connection = *takenConnection_;
+    refusal =
+        connection.RunInSavepoint(takenSavepoint_, [&] { PrepareInsert(connection, fields, run.target.columns); });
     return refusal ? nullptr : insertStatement_.get();
 }
 
 drivers::PreparedStatement& TDriverDataSet::InsertStatementFor(const std::vector<int>& fields) {
     if (insertStatement_ && fields == insertFields_) return *insertStatement_;
-    insertStatement_.reset();
-    insertFields_.clear();
-    drivers::Connection& connection = NativeConnection();
     std::vector<std::string> columns;
     columns.reserve(fields.size());
     for (int field : fields) columns.push_back(Fields(field).FieldName());
-    insertStatement_ = connection.Prepare(engine::BuildInsertSql(connection, targetTable_, columns));
-    insertFields_ = fields;
+    PrepareInsert(IdleConnection(), fields, columns);
     return *insertStatement_;
 }
 
+void TDriverDataSet::PrepareInsert(drivers::Connection& connection, const std::vector<int>& fields,
+                                   const std::vector<std::string>& columns) {
+    insertStatement_.reset();
+    insertFields_.clear();
+    insertStatement_ = connection.Prepare(engine::BuildInsertSql(connection, targetTable_, columns));
+    insertFields_ = fields;
+}
+
 void TDriverDataSet::Send(const std::vector<int>& fields, const std::vector<TVariant>& values, bool commit) {
+    sending_.Wait();
     drivers::PreparedStatement& statement = InsertStatementFor(fields);
     if (commit)
         statement.ExecuteAndCommit(values);
@@ -201,7 +273,7 @@ void TDriverDataSet::Send(const std::vector<int>& fields, const std::vector<TVar
 }
 
 int64_t TDriverDataSet::ExecuteStatement() {
-    drivers::Connection& connection = NativeConnection();
+    drivers::Connection& connection = IdleConnection();
     connection.Execute(SqlText());
     return connection.RowsAffected();
 }

@@ -8,6 +8,7 @@
 
 #include "data/DataSet.h"
 #include "drivers/Driver.h"
+#include "engine/TaskInFlight.h"
 
 // A dataset whose rows come from one statement run on a native connection. Opening
 // runs the statement and fetches every row; forward-only, it fetches each row as the
@@ -41,13 +42,24 @@ public:
     // ends; when the savepoints themselves fail it raises, and what became of those rows
     // is left to the transaction's end.
     std::vector<std::exception_ptr> SendInsertsEachInSavepoint(const std::string& savepoint);
+    // SendInsertsEachInSavepoint in two halves, so that the next rows can be posted while
+    // the server takes these: Start hands the waiting rows to a thread of the dataset's
+    // own and returns; Collect waits for them and gives their outcomes, or raises, as
+    // SendInsertsEachInSavepoint does (nothing started: no outcomes). In between the
+    // native connection is that thread's: nothing else may use it, and the dataset's own
+    // statements, its closing and its release wait for the rows first. Start raises, the
+    // rows dropped, when the connection cannot be had.
+    void StartSendingInsertsEachInSavepoint(const std::string& savepoint);
+    std::vector<std::exception_ptr> CollectSentInserts();
+    // The rows posted and not yet sent are dropped.
+    void DropWaitingInserts();
 
     // Values bound, in order, to the parameters of the statement that opening runs, whose
     // text writes them with the native connection's ParameterMarker; none: the text runs
     // as it stands. They stay for every later opening until replaced.
     void SetParamValues(std::vector<TVariant> values) { paramValues_ = std::move(values); }
     // How the native connection's driver writes the marker of parameter `index` (from 0).
-    std::string ParameterMarker(int index) { return NativeConnection().ParameterMarker(index); }
+    std::string ParameterMarker(int index) { return IdleConnection().ParameterMarker(index); }
 
     // The native connection is about to close: drops everything prepared on it, and with
     // `closeDataSet` closes the dataset as well (its unsent rows are dropped), as it does
@@ -86,6 +98,14 @@ private:
         std::vector<int> fields;  // indexes of the fields given a value
         std::vector<TVariant> values;
     };
+    // Rows in flight that give the same fields, sent with one statement.
+    struct InsertRun {
+        size_t rows;
+        drivers::InsertTarget target;
+    };
+
+    // The native connection once no rows are in flight on it.
+    drivers::Connection& IdleConnection();
 
     // The indexes of the fields the pending insert gave a value, into `fields`.
     void CollectAssignedFields(std::vector<int>& fields) const;
@@ -97,9 +117,20 @@ private:
     void KeepSpare(RowInsert&& row) noexcept;
     // The INSERT of `fields`, prepared again only when they differ from the last row's.
     drivers::PreparedStatement& InsertStatementFor(const std::vector<int>& fields);
-    // InsertStatementFor inside `savepoint`; null, with the server's refusal, when it fails.
-    drivers::PreparedStatement* InsertStatementInSavepoint(const std::vector<int>& fields, const std::string& savepoint,
+    void PrepareInsert(drivers::Connection& connection, const std::vector<int>& fields,
+                       const std::vector<std::string>& columns);
+    // The statement of `run`, prepared inside `savepoint` when it must be; null, with the
+    // server's refusal, when that fails.
+    drivers::PreparedStatement* InsertStatementInSavepoint(const std::vector<int>& fields, const InsertRun& run,
                                                            std::exception_ptr& refusal);
+    // The waiting rows become the rows in flight, with what sending them needs gathered
+    // here, on the thread that posted them.
+    void TakeWaitingInserts(const std::string& savepoint);
+    void RequireNoneInFlight() const;
+    // On the sending thread: the rows in flight to the server, their outcomes kept.
+    void SendTakenInserts();
+    // The rows in flight, sent or not, give their buffers back.
+    void ReleaseTakenInserts() noexcept;
     // `values` holds one value per entry of `fields`, in that order.
     void Send(const std::vector<int>& fields, const std::vector<TVariant>& values, bool commit);
     void CommitNative();
@@ -118,4 +149,13 @@ private:
     std::vector<int> postedFields_;
     std::unique_ptr<drivers::PreparedStatement> insertStatement_;
     std::vector<int> insertFields_;  // the fields insertStatement_ was prepared for
+    // The rows in flight and what their sending needs and gives; the sending thread's
+    // while it runs, as are insertStatement_ and insertFields_.
+    std::deque<RowInsert> takenInserts_;
+    std::vector<InsertRun> takenRuns_;
+    drivers::Connection* takenConnection_ = nullptr;
+    std::string takenSavepoint_;
+    std::vector<std::exception_ptr> sentOutcomes_;
+    // Last: it is destroyed first, waiting for the rows in flight while what they use is there.
+    engine::TaskInFlight sending_;
 };

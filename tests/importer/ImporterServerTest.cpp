@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ImportRun.h"
@@ -169,6 +170,37 @@ const ServerRun kBatchRuns[] = {
 INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyBatches, ::testing::ValuesIn(kBatchRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One copy of `source`'s table "src" run twice, committed row by row ([0]) and in one
+// transaction ([1]), each into a table of its own with `columns` (name and type, the names
+// quoted so that Firebird keeps their case), each mapped onto its namesake: the lists, their
+// lines naming both tables "t" to compare them, and the rows each table holds.
+struct CopiedBothWays {
+    std::vector<std::string> imported[2];
+    std::vector<std::string> failed[2];
+    std::vector<std::string> contents[2];
+};
+CopiedBothWays CopyBothWays(const ServerRun& run, TQdDbConnectionInfo& source, const std::string& tablePrefix,
+                            const std::vector<std::pair<std::string, std::string>>& columns) {
+    CopiedBothWays copied;
+    auto quoted = [&](const std::string& name) { return QuoteIdentifier(run.kind, name); };
+    std::string columnsSql;
+    for (const auto& [name, type] : columns) columnsSql += (columnsSql.empty() ? "" : ", ") + quoted(name) + " " + type;
+    for (int once = 0; once < 2; ++once) {
+        const std::string table = tablePrefix + (run.engine == deSqlDB ? "sqldb" : "zeos") + (once ? "_once" : "_each");
+        RunSql(run.kind, {"CREATE TABLE " + quoted(table) + " (" + columnsSql + ")"});
+        const auto destination = Describe(run.kind, run.engine);
+        ImportRun copy(source, "src", *destination, table);
+        for (const auto& column : columns) copy.Map(column.first, column.first);
+        copy.Importer().Execute(!once);
+        copied.imported[once] = copy.ImportedRows();
+        copied.failed[once] = copy.ErrorRows();
+        copied.contents[once] = ReadRows(Describe(run.kind), "SELECT * FROM " + quoted(table) + " ORDER BY 1");
+        for (auto* lines : {&copied.imported[once], &copied.failed[once]})
+            for (std::string& line : *lines) line.replace(0, ("INSERT INTO " + table).size(), "INSERT INTO t");
+    }
+    return copied;
+}
+
 class ServerCopyInBulk : public ::testing::TestWithParam<ServerRun> {};
 
 // The rows of a run in one transaction go to the server in bulk; with about 1% of them
@@ -177,7 +209,6 @@ class ServerCopyInBulk : public ::testing::TestWithParam<ServerRun> {};
 // form must escape: tabs, line breaks, backslashes, NULLs and bytes of every kind.
 TEST_P(ServerCopyInBulk, ListsAndRowsMatchTheRowByRowCopy) {
     const TQdDatabaseType kind = GetParam().kind;
-    const std::string engine = GetParam().engine == deSqlDB ? "sqldb" : "zeos";
     const std::string blobType = kind == dtPostgreSql ? "BYTEA" : "BLOB";
     SqliteTestDatabase sourceFile;
     sourceFile.Run({"CREATE TABLE src (id INTEGER, name VARCHAR(20), amount DECIMAL(10,2), born DATE, photo BLOB)",
@@ -190,27 +221,12 @@ TEST_P(ServerCopyInBulk, ListsAndRowsMatchTheRowByRowCopy) {
                     " FROM n"});
     const auto source = sourceFile.Describe();
 
-    std::vector<std::string> contents[2];
-    std::vector<std::string> imported[2];
-    std::vector<std::string> failed[2];
-    for (int bulk = 0; bulk < 2; ++bulk) {
-        const std::string table = "bulk_" + engine + (bulk ? "_once" : "_each");
-        // quoted, so that Firebird keeps the names in the case the copy gives them
-        auto quoted = [&](const std::string& name) { return QuoteIdentifier(kind, name); };
-        RunSql(kind, {"CREATE TABLE " + quoted(table) + " (" + quoted("id") + " INTEGER NOT NULL PRIMARY KEY, " +
-                      quoted("name") + " VARCHAR(8) NOT NULL, " + quoted("amount") + " DECIMAL(10,2), " +
-                      quoted("born") + " DATE, " + quoted("photo") + " " + blobType + ")"});
-        const auto destination = Describe(kind, GetParam().engine);
-        ImportRun run(*source, "src", *destination, table);
-        run.MapSame({"id", "name", "amount", "born", "photo"});
-        run.Importer().Execute(!bulk);
-        imported[bulk] = run.ImportedRows();
-        failed[bulk] = run.ErrorRows();
-        contents[bulk] = ReadRows(Describe(kind), "SELECT * FROM " + quoted(table) + " ORDER BY 1");
-        // the report lines name the table: one name for both, to compare them
-        for (auto* lines : {&imported[bulk], &failed[bulk]})
-            for (std::string& line : *lines) line.replace(0, ("INSERT INTO " + table).size(), "INSERT INTO t");
-    }
+    const auto [imported, failed, contents] = CopyBothWays(GetParam(), *source, "bulk_",
+                                                           {{"id", "INTEGER NOT NULL PRIMARY KEY"},
+                                                            {"name", "VARCHAR(8) NOT NULL"},
+                                                            {"amount", "DECIMAL(10,2)"},
+                                                            {"born", "DATE"},
+                                                            {"photo", blobType}});
     EXPECT_EQ(failed[0].size(), 31u);
     EXPECT_EQ(imported[1], imported[0]);
     EXPECT_EQ(failed[1], failed[0]);
@@ -224,6 +240,73 @@ const ServerRun kBulkRuns[] = {
     {"FirebirdSqlDb", dtFirebirdd, deSqlDB, false},  {"FirebirdZeos", dtFirebirdd, deZeos, false},
 };
 INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyInBulk, ::testing::ValuesIn(kBulkRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Rows in one transaction are sent while the next ones are read. Rows refused before they
+// reach the server (a code that is no number) and rows the server refuses (a duplicate
+// key) just after a batch left, at its last row, side by side and last: both lists and the
+// rows are exactly those of the same copy committed row by row.
+class ServerCopyWhileSending : public ::testing::TestWithParam<ServerRun> {};
+
+TEST_P(ServerCopyWhileSending, RefusalsKeepTheirPlaceInTheListsAcrossBatchesInFlight) {
+    SqliteTestDatabase sourceFile;
+    sourceFile.Run({"CREATE TABLE src (id INTEGER, pos INTEGER, code TEXT)",
+                    "INSERT INTO src WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1100)"
+                    " SELECT CASE WHEN x IN (256, 513, 514, 1099) THEN 1 ELSE x END, x,"
+                    " CASE WHEN x IN (257, 258, 700, 1100) THEN 'x' || x ELSE x * 3 END FROM n"});
+    const auto source = sourceFile.Describe();
+
+    const auto [imported, failed, contents] =
+        CopyBothWays(GetParam(), *source, "sending_",
+                     {{"id", "INTEGER NOT NULL PRIMARY KEY"}, {"pos", "INTEGER"}, {"code", "INTEGER"}});
+    ASSERT_EQ(failed[0].size(), 8u);
+    EXPECT_THAT(failed[0][1], StartsWith("INSERT INTO t(id,pos,code) VALUES ('257','257',"));
+    EXPECT_THAT(failed[0][1], HasSubstr(" -- Invalid value for field"));
+    EXPECT_EQ(imported[1], imported[0]);
+    EXPECT_EQ(failed[1], failed[0]);
+    EXPECT_EQ(contents[1], contents[0]);
+    EXPECT_EQ(contents[1].size(), imported[1].size());
+}
+
+const ServerRun kWhileSendingRuns[] = {
+    {"PostgresSqlDb", dtPostgreSql, deSqlDB, false},
+    {"PostgresZeos", dtPostgreSql, deZeos, false},
+    {"MariaDbSqlDb", dtMySql, deSqlDB, false},
+    {"FirebirdZeos", dtFirebirdd, deZeos, false},
+};
+INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyWhileSending, ::testing::ValuesIn(kWhileSendingRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Source and destination on one connection, the source read forward on it while rows are
+// sent: each batch goes while nothing else runs there, and every row arrives.
+class ServerCopyOnOneConnection : public ::testing::TestWithParam<ServerRun> {};
+
+TEST_P(ServerCopyOnOneConnection, CopiesBetweenTwoTablesOfOneConnection) {
+    const TQdDatabaseType kind = GetParam().kind;
+    const std::string suffix = GetParam().engine == deSqlDB ? "_sqldb" : "_zeos";
+    const std::string source = QuoteIdentifier(kind, "one_src" + suffix);
+    const std::string id = QuoteIdentifier(kind, "id");
+    RunSql(kind, {"CREATE TABLE " + source + " (" + id + " INTEGER)",
+                  "INSERT INTO " + source + " WITH RECURSIVE n(x) AS (SELECT 1" +
+                      (kind == dtFirebirdd ? " FROM RDB$DATABASE" : "") +
+                      " UNION ALL SELECT x + 1 FROM n WHERE x < 700) SELECT CASE WHEN x = 300 THEN 1 ELSE x END FROM n",
+                  "CREATE TABLE " + QuoteIdentifier(kind, "one_dst" + suffix) + " (" + id +
+                      " INTEGER NOT NULL PRIMARY KEY)"});
+    const auto connection = Describe(kind, GetParam().engine);
+    ImportRun run(*connection, "one_src" + suffix, *connection, "one_dst" + suffix);
+    run.Map("id", "id");
+    run.Importer().Execute(false);
+    EXPECT_EQ(run.ImportedRows().size(), 699u);
+    EXPECT_THAT(run.ErrorRows(), ElementsAre("INSERT INTO one_dst" + suffix + "(id) VALUES ('1')"));
+    EXPECT_EQ(CommittedRows(kind, "one_dst" + suffix), 699u);
+}
+
+const ServerRun kOneConnectionRuns[] = {
+    {"PostgresSqlDb", dtPostgreSql, deSqlDB, false},
+    {"MariaDbZeos", dtMySql, deZeos, false},
+    {"FirebirdSqlDb", dtFirebirdd, deSqlDB, false},
+};
+INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyOnOneConnection, ::testing::ValuesIn(kOneConnectionRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Namesakes in other schemas (databases, on MariaDB) are never read in place of the
