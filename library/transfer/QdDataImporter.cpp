@@ -78,18 +78,15 @@ std::string TQdDataImporter::GetInsertSql(const TQdQuery& aQuery) const {
 }
 
 // Written for every copied row, so straight into the caller's buffer, without a string
-// per value.
+// per value. The names part is the same for every row the destination query holds, so
+// for its rows it is written once per opening.
 void TQdDataImporter::AppendInsertSql(const TQdQuery& aQuery, std::string& line) const {
     const TDataSet* dataset = aQuery.GetDataset();
+    if (&aQuery == destinationQuery_.get() && destinationBound_)
+        line += destinationInsertNames_;
+    else
+        AppendInsertNames(dataset, line);
     const int count = dataset ? dataset->FieldCount() : 0;
-    line += "INSERT INTO ";
-    if (destinationTable_) line += destinationTable_->Tablename();
-    line += '(';
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) line += ',';
-        line += dataset->Fields(i).FieldName();
-    }
-    line += ") VALUES (";
     for (int i = 0; i < count; ++i) {
         const TField& field = dataset->Fields(i);
         if (i > 0) line += ',';
@@ -110,6 +107,19 @@ void TQdDataImporter::AppendInsertSql(const TQdQuery& aQuery, std::string& line)
         line += '\'';
     }
     line += ')';
+}
+
+// "INSERT INTO <table>(<names>) VALUES (", up to the first value.
+void TQdDataImporter::AppendInsertNames(const TDataSet* dataset, std::string& line) const {
+    const int count = dataset ? dataset->FieldCount() : 0;
+    line += "INSERT INTO ";
+    if (destinationTable_) line += destinationTable_->Tablename();
+    line += '(';
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) line += ',';
+        line += dataset->Fields(i).FieldName();
+    }
+    line += ") VALUES (";
 }
 
 void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow) {
@@ -221,6 +231,8 @@ void TQdDataImporter::BindSourceColumns() {
 void TQdDataImporter::BindDestinationColumns() {
     for (ColumnBinding& binding : bindings_)
         binding.destination = &destinationQuery_->FieldByName(binding.map->DestinationField);
+    destinationInsertNames_.clear();
+    AppendInsertNames(destinationQuery_->GetDataset(), destinationInsertNames_);
     destinationBound_ = true;
 }
 
@@ -279,15 +291,11 @@ void TQdDataImporter::FillColumn(const ColumnBinding& binding) {
         }
         return;
     }
-    const TField& source = *binding.source;
     // A NULL is written as NULL, also into a column that requires a value: the server
     // then refuses the row with its own reason rather than receive made-up data. Bytes
-    // are copied unchanged, and only when there are some, so a NULL never turns into an
-    // empty blob.
-    if (destination.IsBlob() && !destination.Required() && !source.IsNull())
-        destination.LoadFromBytes(source.SaveToBytes());
-    else
-        destination.SetValue(source.Value());
+    // are copied unchanged (into a blob, any other value as its text), so a NULL never
+    // turns into an empty blob.
+    destination.SetValue(binding.source->Value());
 }
 
 void TQdDataImporter::PostAndCommitRow(const std::string& refusal) {

@@ -10,6 +10,7 @@
 #include "QdImportConstants.h"
 #include "data/CompactStringList.h"
 
+class TDataSet;
 class TField;
 class TQdDbConnectionInfo;
 class TQdImportTransaction;
@@ -120,6 +121,7 @@ private:
     void OpenDestinationRow();
     void BindSourceColumns();
     void BindDestinationColumns();
+    void AppendInsertNames(const TDataSet* dataset, std::string& line) const;
 
     // `postRow` gets the reason its row cannot be posted, or "" when it can.
     void CopyRows(const std::function<void(const std::string& refusal)>& postRow);
@@ -176,5 +178,6 @@ private:
     bool destinationBound_ = false;
     BatchLines waitingLines_;  // of the rows posted since the last batch was handed over
     BatchLines sendingLines_;  // of the batch in flight
+    std::string destinationInsertNames_;  // AppendInsertNames of the bound destination
     std::string rowLine_;
 };

@@ -60,9 +60,8 @@ TVariant Convert(const TVariant& value, TFieldType type) {
     return value;
 }
 
-// Whether `value` is already what a `type` column stores, so that converting it would
-// only rebuild or copy it. Integers for the narrower integer types still have their
-// range checked.
+}  // namespace
+
 bool HasStorageForm(const TVariant& value, TFieldType type) {
     switch (type) {
         case ftUnknown: return true;
@@ -91,8 +90,6 @@ bool HasStorageForm(const TVariant& value, TFieldType type) {
         default: return false;
     }
 }
-
-}  // namespace
 
 TVariant ConvertForField(TVariant&& value, TFieldType type, const std::string& fieldName) {
     if (value.IsNull() || HasStorageForm(value, type)) return std::move(value);

@@ -196,11 +196,11 @@ void TDataSet::ForgetPostedInsert() {
 
 void TDataSet::StartChange(TDataSetState state, int insertAt) {
     forgettable_ = -1;
-    // The buffer keeps its space from one change to the next.
+    // The buffer keeps its values' space from one change to the next.
     if (state == TDataSetState::dsEdit)
         editBuffer_ = CurrentRecord();
     else
-        editBuffer_.assign(fields_.size(), TVariant());
+        editBuffer_.resize(fields_.size());
     insertAt_ = insertAt;
     assigned_.assign(fields_.size(), false);
     state_ = state;
@@ -256,6 +256,8 @@ void TDataSet::Edit() {
 
 void TDataSet::Post() {
     if (state_ == TDataSetState::dsInsert) {
+        for (size_t i = 0; i < editBuffer_.size(); ++i)
+            if (!assigned_[i]) editBuffer_[i] = TVariant();
         DoPostInsert(editBuffer_);
         current_ = std::min(insertAt_, RecordCount());
         records_.Insert(static_cast<size_t>(current_), editBuffer_);
@@ -266,10 +268,10 @@ void TDataSet::Post() {
     } else {
         throw EDatabaseError("Dataset not in edit or insert mode");
     }
-    // The posted values are the current record's: no need to decode them again.
+    // The posted values are the current record's: no need to decode them again. The
+    // values decoded before lend their buffers to the next change.
     decoded_.swap(editBuffer_);
     decodedAt_ = current_;
-    editBuffer_.clear();
     state_ = TDataSetState::dsBrowse;
     bof_ = eof_ = false;
     if (AfterPost) AfterPost(*this);
@@ -318,6 +320,7 @@ void TDataSet::Delete() {
 const TVariant& TDataSet::CurrentValue(int fieldIndex) const {
     if (fieldIndex < 0 || fieldIndex >= FieldCount())
         throw EListError("Field index (" + std::to_string(fieldIndex) + ") out of bounds");
+    if (state_ == TDataSetState::dsInsert && !assigned_[static_cast<size_t>(fieldIndex)]) return kNull;
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
         return editBuffer_[static_cast<size_t>(fieldIndex)];
     if (current_ < 0) return kNull;
@@ -340,12 +343,21 @@ const std::vector<TVariant>& TDataSet::CurrentRecord() const {
     return decoded_;
 }
 
-void TDataSet::SetCurrentValue(int fieldIndex, TVariant&& value) {
+TVariant& TDataSet::EditSlot(int fieldIndex) {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         throw EDatabaseError("Dataset not in edit or insert mode");
     if (fieldIndex < 0 || fieldIndex >= FieldCount())
         throw EListError("Field index (" + std::to_string(fieldIndex) + ") out of bounds");
-    editBuffer_[static_cast<size_t>(fieldIndex)] = std::move(value);
+    return editBuffer_[static_cast<size_t>(fieldIndex)];
+}
+
+void TDataSet::SetCurrentValue(int fieldIndex, TVariant&& value) {
+    EditSlot(fieldIndex) = std::move(value);
+    assigned_[static_cast<size_t>(fieldIndex)] = true;
+}
+
+void TDataSet::AssignCurrentValue(int fieldIndex, const TVariant& value) {
+    EditSlot(fieldIndex) = value;
     assigned_[static_cast<size_t>(fieldIndex)] = true;
 }
 

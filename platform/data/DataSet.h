@@ -90,6 +90,9 @@ public:
     // at once. EListError outside 0..RecordCount-1.
     void ReadRecord(int index, std::vector<TVariant>& values) const;
     void SetCurrentValue(int fieldIndex, TVariant&& value);
+    // SetCurrentValue with a copy of `value`, made in the buffer of the value the field held
+    // in the last change: rows written one after another reuse the same text buffers.
+    void AssignCurrentValue(int fieldIndex, const TVariant& value);
 
 protected:
     // Open hook: define the fields (SetFieldDefs) and add the records (AppendRecord).
@@ -143,6 +146,8 @@ private:
     void FetchNextRow();
     void CheckBiDirectional() const;
     const std::vector<TVariant>& CurrentRecord() const;
+    // The pending change's slot of field `fieldIndex`; raises outside a change.
+    TVariant& EditSlot(int fieldIndex);
 
     std::string name_;
     TDataSetState state_ = TDataSetState::dsInactive;
@@ -159,6 +164,9 @@ private:
     // names the record they belong to, -1 when they are stale.
     mutable std::vector<TVariant> decoded_;
     mutable int decodedAt_ = -1;
+    // The pending change's values. During an insert a field that was not assigned reads as
+    // NULL whatever its slot still holds from the change before, whose buffers the next
+    // values take over; Post makes those slots NULL before storing the record.
     std::vector<TVariant> editBuffer_;
     std::vector<bool> assigned_;  // per field, during an insert or edit
     int current_ = -1;            // index into records_, -1 when empty

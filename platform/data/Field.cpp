@@ -80,6 +80,11 @@ static void CheckFraction(const TVariant& value, const TFieldDef& def) {
 
 void TField::SetValue(const TVariant& value) {
     CheckWritable();
+    if (value.IsNull() || HasStorageForm(value, def_.dataType)) {
+        CheckFraction(value, def_);
+        dataSet_.AssignCurrentValue(index_, value);
+        return;
+    }
     TVariant converted = ConvertForField(value, def_.dataType, def_.name);
     CheckFraction(converted, def_);
     dataSet_.SetCurrentValue(index_, std::move(converted));

@@ -77,3 +77,6 @@ private:
 // handed over that already has the column's storage form is moved into the result.
 TVariant ConvertForField(const TVariant& value, TFieldType type, const std::string& fieldName);
 TVariant ConvertForField(TVariant&& value, TFieldType type, const std::string& fieldName);
+// Whether `value` is already what a `type` column stores, so that converting it would only
+// copy it. Integers for the narrower integer types are not: their range is still checked.
+bool HasStorageForm(const TVariant& value, TFieldType type);

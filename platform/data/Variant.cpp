@@ -36,8 +36,8 @@ const char* TypeName(TVarType type) {
                         "' cannot be converted to " + target);
 }
 
-[[noreturn]] void Invalid(const std::string& text, const char* what) {
-    throw EConvertError("'" + text + "' is not a valid " + what);
+[[noreturn]] void Invalid(std::string_view text, const char* what) {
+    throw EConvertError("'" + std::string(text) + "' is not a valid " + what);
 }
 
 std::string FormatDouble(double v) {
@@ -129,6 +129,27 @@ const TDateTime& TVariant::GetDateTime() const {
 const TBytes& TVariant::GetBytes() const {
     if (auto* v = std::get_if<TBytes>(&value_)) return *v;
     WrongType(Type(), TVarType::Bytes);
+}
+
+void TVariant::AssignText(std::string_view text) {
+    if (auto* held = std::get_if<std::string>(&value_))
+        held->assign(text);
+    else
+        value_.emplace<std::string>(text);
+}
+
+void TVariant::AssignBytes(std::string_view bytes) {
+    if (auto* held = std::get_if<TBytes>(&value_))
+        held->data.assign(bytes);
+    else
+        value_.emplace<TBytes>(TBytes{std::string(bytes)});
+}
+
+void TVariant::AssignDecimal(std::string_view canonicalText) {
+    if (auto* held = std::get_if<TDecimal>(&value_))
+        held->text.assign(canonicalText);
+    else
+        value_.emplace<TDecimal>(TDecimal{std::string(canonicalText)});
 }
 
 std::string TVariant::ToString() const {
@@ -337,6 +358,11 @@ bool ScanTime(std::string_view s, size_t& pos, TTime& t) {
 // Dates and times are formatted for every value bound as text, so the texts are put
 // together in a buffer rather than from temporary strings.
 char* PutPadded(char* out, int value, int width) {
+    static constexpr int kLimits[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (value >= 0 && width > 0 && width < 7 && value < kLimits[width]) {
+        for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+        return out + width;
+    }
     char digits[16];
     const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     for (auto length = end - digits; length < width; ++length) *out++ = '0';
@@ -345,7 +371,7 @@ char* PutPadded(char* out, int value, int width) {
 
 }  // namespace
 
-TDate ParseIsoDate(const std::string& text) {
+TDate ParseIsoDate(std::string_view text) {
     std::string_view s = textscan::TrimBlanks(text);
     size_t pos = 0;
     TDate d;
@@ -353,7 +379,7 @@ TDate ParseIsoDate(const std::string& text) {
     return d;
 }
 
-TTime ParseIsoTime(const std::string& text) {
+TTime ParseIsoTime(std::string_view text) {
     std::string_view s = textscan::TrimBlanks(text);
     size_t pos = 0;
     TTime t;
@@ -361,7 +387,7 @@ TTime ParseIsoTime(const std::string& text) {
     return t;
 }
 
-TDateTime ParseIsoDateTime(const std::string& text) {
+TDateTime ParseIsoDateTime(std::string_view text) {
     std::string_view s = textscan::TrimBlanks(text);
     size_t pos = 0;
     TDateTime dt;
@@ -416,7 +442,32 @@ std::string FormatIsoDateTime(const TDateTime& dt) {
 
 // ---- decimals ----
 
-TDecimal ParseDecimal(const std::string& text) {
+// Optional "-" (never before a zero), an integer part without leading zeros, and a
+// fraction of at least one digit when there is a point.
+bool IsCanonicalDecimal(std::string_view text) {
+    size_t pos = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++pos;
+    const size_t intStart = pos;
+    while (pos < text.size() && textscan::IsAsciiDigit(text[pos])) ++pos;
+    const size_t intDigits = pos - intStart;
+    if (intDigits == 0 || (intDigits > 1 && text[intStart] == '0')) return false;
+    bool nonZero = text[intStart] != '0';
+    if (pos < text.size()) {
+        if (text[pos] != '.') return false;
+        const size_t fracStart = ++pos;
+        for (; pos < text.size(); ++pos) {
+            if (!textscan::IsAsciiDigit(text[pos])) return false;
+            nonZero = nonZero || text[pos] != '0';
+        }
+        if (pos == fracStart) return false;
+    }
+    return !negative || nonZero;
+}
+
+TDecimal ParseDecimal(std::string_view text) {
+    // Servers mostly write decimals as they are kept: no need to take them apart.
+    if (IsCanonicalDecimal(text)) return TDecimal{std::string(text)};
     std::string_view s = textscan::TrimBlanks(text);
     size_t pos = 0;
     bool negative = false;

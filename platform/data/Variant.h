@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 // Calendar date, proleptic Gregorian.
@@ -94,6 +95,13 @@ public:
     TDateTime ToDateTime() const;
     TBytes ToBytes() const;
 
+    // The value replaced by a text, bytes or a decimal in its canonical text, in the buffer
+    // the value already holds when it has that type: a reader that fills the same row again
+    // and again then allocates nothing for values that fit where the last one was.
+    void AssignText(std::string_view text);
+    void AssignBytes(std::string_view bytes);
+    void AssignDecimal(std::string_view canonicalText);
+
     friend bool operator==(const TVariant&, const TVariant&) = default;
 
 private:
@@ -103,9 +111,9 @@ private:
 // Parsing helpers shared by drivers: ISO 8601 texts as servers write them
 // ("2024-02-29", "13:45:07.123456", "2024-02-29 13:45:07.123456" or with "T").
 // Raise EConvertError on a malformed text.
-TDate ParseIsoDate(const std::string& text);
-TTime ParseIsoTime(const std::string& text);
-TDateTime ParseIsoDateTime(const std::string& text);
+TDate ParseIsoDate(std::string_view text);
+TTime ParseIsoTime(std::string_view text);
+TDateTime ParseIsoDateTime(std::string_view text);
 std::string FormatIsoDate(const TDate& d);
 std::string FormatIsoTime(const TTime& t);
 std::string FormatIsoDateTime(const TDateTime& dt);
@@ -118,4 +126,7 @@ char* PutIsoDateTime(char* out, const TDateTime& dt);
 
 // Canonical decimal text from a server's text ("+1.50" -> "1.50", ".5" -> "0.5");
 // raises EConvertError when the text is not a decimal number.
-TDecimal ParseDecimal(const std::string& text);
+TDecimal ParseDecimal(std::string_view text);
+// Whether `text` is already what ParseDecimal makes of it ("-12.50", "0.5", "7"), so that a
+// reader can keep it as it stands.
+bool IsCanonicalDecimal(std::string_view text);

@@ -36,9 +36,14 @@ bool MyResult::Next(std::vector<TVariant>& row) {
                 cells_[c].reset();
         }
     }
+    // The values of the row that was in `row` lend their buffers to this one's.
     row.resize(columns_.size());
-    for (size_t c = 0; c < columns_.size(); ++c)
-        row[c] = cells_[c] ? MyTextToVariant(columns_[c].fieldType, fields_[c], *cells_[c]) : TVariant();
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        if (cells_[c])
+            MyTextToVariant(columns_[c].fieldType, fields_[c], *cells_[c], row[c]);
+        else
+            row[c] = TVariant();
+    }
     return true;
 }
 

@@ -25,7 +25,7 @@ uint64_t BitValue(std::string_view bytes) {
 
 }  // namespace
 
-TVariant MyTextToVariant(TFieldType fieldType, const MYSQL_FIELD& field, std::string_view text) {
+void MyTextToVariant(TFieldType fieldType, const MYSQL_FIELD& field, std::string_view text, TVariant& out) {
     const bool isBit = field.type == MYSQL_TYPE_BIT;
     try {
         switch (fieldType) {
@@ -37,38 +37,60 @@ TVariant MyTextToVariant(TFieldType fieldType, const MYSQL_FIELD& field, std::st
                 // decimals, which a destination either holds or refuses.
                 if (isBit) {
                     uint64_t bits = BitValue(text);
-                    if (bits <= static_cast<uint64_t>(INT64_MAX)) return TVariant(static_cast<int64_t>(bits));
-                    return TVariant(TDecimal{std::to_string(bits)});
+                    if (bits <= static_cast<uint64_t>(INT64_MAX))
+                        out = TVariant(static_cast<int64_t>(bits));
+                    else
+                        out.AssignDecimal(std::to_string(bits));
+                    return;
                 }
                 int64_t value;
-                if (ParseNumber(text, value)) return TVariant(value);
+                if (ParseNumber(text, value)) {
+                    out = TVariant(value);
+                    return;
+                }
                 uint64_t unsignedValue;
-                if (ParseNumber(text, unsignedValue)) return TVariant(TDecimal{std::string(text)});
+                if (ParseNumber(text, unsignedValue)) {
+                    out.AssignDecimal(text);
+                    return;
+                }
                 break;
             }
             case ftBoolean:
-                if (isBit) return TVariant(BitValue(text) != 0);
-                if (text == "0") return TVariant(false);
-                if (text == "1") return TVariant(true);
+                if (isBit) {
+                    out = TVariant(BitValue(text) != 0);
+                    return;
+                }
+                if (text == "0" || text == "1") {
+                    out = TVariant(text == "1");
+                    return;
+                }
                 break;
             case ftFloat: {
                 double value;
-                if (ParseNumber(text, value)) return TVariant(value);
+                if (ParseNumber(text, value)) {
+                    out = TVariant(value);
+                    return;
+                }
                 break;
             }
-            case ftFMTBcd: return TVariant(ParseDecimal(std::string(text)));
+            case ftFMTBcd:
+                if (IsCanonicalDecimal(text))
+                    out.AssignDecimal(text);
+                else
+                    out = TVariant(ParseDecimal(text));
+                return;
             case ftBlob:
             case ftBytes:
-            case ftVarBytes: return TVariant(TBytes{std::string(text)});
-            case ftDate: return TVariant(ParseIsoDate(std::string(text)));
-            case ftTime: return TVariant(ParseIsoTime(std::string(text)));
-            case ftDateTime: return TVariant(ParseIsoDateTime(std::string(text)));
+            case ftVarBytes: out.AssignBytes(text); return;
+            case ftDate: out = TVariant(ParseIsoDate(text)); return;
+            case ftTime: out = TVariant(ParseIsoTime(text)); return;
+            case ftDateTime: out = TVariant(ParseIsoDateTime(text)); return;
             default: break;
         }
     } catch (const EConvertError&) {
         // falls through to the text form
     }
-    return TVariant(std::string(text));
+    out.AssignText(text);
 }
 
 }  // namespace drivers::mysql

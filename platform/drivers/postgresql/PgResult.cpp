@@ -35,9 +35,14 @@ bool PgResult::Next(std::vector<TVariant>& row) {
                                   static_cast<size_t>(api_.PQgetlength(result_.get(), r, c)));
         }
     }
+    // The values of the row that was in `row` lend their buffers to this one's.
     row.resize(columns_.size());
-    for (size_t c = 0; c < columns_.size(); ++c)
-        row[c] = cells_[c] ? PgTextToVariant(api_, columns_[c].fieldType, types_[c], *cells_[c]) : TVariant();
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        if (cells_[c])
+            PgTextToVariant(api_, columns_[c].fieldType, types_[c], *cells_[c], row[c]);
+        else
+            row[c] = TVariant();
+    }
     return true;
 }
 

@@ -61,7 +61,7 @@ TDateTime TimestamptzToUtc(std::string_view text) {
         }
     }
     int64_t offsetSeconds = (parts[0] * 3600 + parts[1] * 60 + parts[2]) * (text[sign] == '-' ? -1 : 1);
-    TDateTime local = ParseIsoDateTime(std::string(text.substr(0, sign)));
+    TDateTime local = ParseIsoDateTime(text.substr(0, sign));
     if (offsetSeconds == 0) return local;
 
     int64_t seconds = calendar::DaysFromCivil(local.date.year, local.date.month, local.date.day) * 86400 +
@@ -78,7 +78,7 @@ TDateTime TimestamptzToUtc(std::string_view text) {
 
 }  // namespace
 
-TVariant PgTextToVariant(const PgApi& api, TFieldType fieldType, Oid type, std::string_view text) {
+void PgTextToVariant(const PgApi& api, TFieldType fieldType, Oid type, std::string_view text, TVariant& out) {
     try {
         switch (fieldType) {
             case ftSmallint:
@@ -86,35 +86,53 @@ TVariant PgTextToVariant(const PgApi& api, TFieldType fieldType, Oid type, std::
             case ftLargeint:
             case ftAutoInc: {
                 int64_t value;
-                if (ParseInt64(text, value)) return TVariant(value);
+                if (ParseInt64(text, value)) {
+                    out = TVariant(value);
+                    return;
+                }
                 break;
             }
             case ftBoolean:
-                if (text == "t") return TVariant(true);
-                if (text == "f") return TVariant(false);
+                if (text == "t" || text == "f") {
+                    out = TVariant(text == "t");
+                    return;
+                }
                 break;
             case ftFloat: {
                 double value;
-                if (ParseDouble(text, value)) return TVariant(value);
+                if (ParseDouble(text, value)) {
+                    out = TVariant(value);
+                    return;
+                }
                 break;
             }
-            case ftFMTBcd: return TVariant(ParseDecimal(std::string(text)));
+            case ftFMTBcd:
+                if (IsCanonicalDecimal(text))
+                    out.AssignDecimal(text);
+                else
+                    out = TVariant(ParseDecimal(text));
+                return;
             case ftBlob: {
-                TBytes bytes;
-                if (DecodeBytea(api, text, bytes)) return TVariant(std::move(bytes));
+                // Decoded into a buffer that lives as long as the thread, then copied into
+                // the value's own: neither allocates once they have room.
+                thread_local TBytes decoded;
+                if (DecodeBytea(api, text, decoded)) {
+                    out.AssignBytes(decoded.data);
+                    return;
+                }
                 break;
             }
-            case ftDate: return TVariant(ParseIsoDate(std::string(text)));
-            case ftTime: return TVariant(ParseIsoTime(std::string(text)));
+            case ftDate: out = TVariant(ParseIsoDate(text)); return;
+            case ftTime: out = TVariant(ParseIsoTime(text)); return;
             case ftDateTime:
-                if (type == pgtype::kTimestamptz) return TVariant(TimestamptzToUtc(text));
-                return TVariant(ParseIsoDateTime(std::string(text)));
+                out = TVariant(type == pgtype::kTimestamptz ? TimestamptzToUtc(text) : ParseIsoDateTime(text));
+                return;
             default: break;
         }
     } catch (const EConvertError&) {
         // falls through to the text form
     }
-    return TVariant(std::string(text));
+    out.AssignText(text);
 }
 
 }  // namespace drivers::postgresql

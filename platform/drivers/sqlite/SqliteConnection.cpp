@@ -43,7 +43,7 @@ void SqliteConnection::Open(const ConnectParams& params) {
 
     // Never SQLITE_OPEN_CREATE: a mistyped path must fail, not leave a new empty database.
     sqlite3* db = nullptr;
-    int rc = api.open_v2(params.database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = api.open_v2(params.database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto session = std::make_shared<Session>(api, db);  // closes the handle on any failure below
     const std::string context = "Cannot open SQLite database \"" + params.database + "\"";
     if (rc != SQLITE_OK) throw MakeError(api, db, rc, context);

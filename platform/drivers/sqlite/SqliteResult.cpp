@@ -12,10 +12,11 @@ bool SqliteResult::Next(std::vector<TVariant>& row) {
     if (hasRow_ && !stepped_) hasRow_ = statement_.Step();
     stepped_ = false;
     if (!hasRow_) return false;
-    row.clear();
-    row.reserve(columns_.size());
+    // The values of the row that was in `row` lend their buffers to this one's.
+    row.resize(columns_.size());
     for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
-        row.push_back(ReadValue(statement_.api(), statement_.get(), i, columns_[static_cast<size_t>(i)].type));
+        ReadValue(statement_.api(), statement_.get(), i, columns_[static_cast<size_t>(i)].type,
+                  row[static_cast<size_t>(i)]);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "drivers/sqlite/SqliteTypes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -59,54 +60,82 @@ ColumnType ByStorageClass(int storageClass) {
     }
 }
 
-std::string IntegerText(int64_t value) { return std::to_string(value); }
-
-std::string DoubleText(double value, std::chars_format format) {
-    char buffer[400];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format);
-    return error == std::errc() ? std::string(buffer, end) : std::to_string(value);
+// The text of a number written as SQLite itself would show it, into `buffer`.
+std::string_view IntegerText(int64_t value, char (&buffer)[400]) {
+    return {buffer, static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer)};
 }
 
-std::string Text(const Api& api, sqlite3_stmt* stmt, int index) {
+std::string_view DoubleText(double value, std::chars_format format, char (&buffer)[400]) {
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format);
+    if (error == std::errc()) return {buffer, static_cast<size_t>(end - buffer)};
+    const std::string text = std::to_string(value);
+    const size_t size = std::min(text.size(), sizeof buffer);
+    std::copy_n(text.data(), size, buffer);
+    return {buffer, size};
+}
+
+// Valid while the row stays current.
+std::string_view Text(const Api& api, sqlite3_stmt* stmt, int index) {
     const unsigned char* text = api.column_text(stmt, index);
     int length = api.column_bytes(stmt, index);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length)) : std::string();
+    return text ? std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(length))
+                : std::string_view();
 }
 
-TBytes Bytes(const Api& api, sqlite3_stmt* stmt, int index) {
+std::string_view Bytes(const Api& api, sqlite3_stmt* stmt, int index) {
     const void* data = api.column_blob(stmt, index);
     int length = api.column_bytes(stmt, index);
-    return TBytes{data ? std::string(static_cast<const char*>(data), static_cast<size_t>(length)) : std::string()};
+    return data ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(length)) : std::string_view();
 }
 
 // A value in its own storage class, for a column type it does not fit.
-TVariant AsStored(const Api& api, sqlite3_stmt* stmt, int index, int storageClass) {
+void ReadAsStored(const Api& api, sqlite3_stmt* stmt, int index, int storageClass, TVariant& out) {
+    char buffer[400];
     switch (storageClass) {
-        case SQLITE_INTEGER: return TVariant(IntegerText(api.column_int64(stmt, index)));
-        case SQLITE_FLOAT: return TVariant(DoubleText(api.column_double(stmt, index), std::chars_format::general));
-        case SQLITE_BLOB: return TVariant(Bytes(api, stmt, index));
-        default: return TVariant(Text(api, stmt, index));
+        case SQLITE_INTEGER: out.AssignText(IntegerText(api.column_int64(stmt, index), buffer)); return;
+        case SQLITE_FLOAT:
+            out.AssignText(DoubleText(api.column_double(stmt, index), std::chars_format::general, buffer));
+            return;
+        case SQLITE_BLOB: out.AssignBytes(Bytes(api, stmt, index)); return;
+        default: out.AssignText(Text(api, stmt, index)); return;
     }
 }
 
 // SQLite keeps a numeric value that fits in 15 digits as a double, dropping trailing
 // zeros: written back with the column's scale, "123.45" in DECIMAL(10,4) reads "123.4500".
-TDecimal DecimalWithScale(std::string text, int scale) {
+void ReadDecimalWithScale(std::string_view digits, int scale, TVariant& out) {
+    char padded[512];
+    std::string_view text = digits;
     if (scale > 0) {
         size_t point = text.find('.');
-        int decimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
-        if (point == std::string::npos) text += '.';
-        if (decimals < scale) text.append(static_cast<size_t>(scale - decimals), '0');
+        int decimals = point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+        const size_t size = text.size() + (point == std::string_view::npos ? 1 : 0) +
+                            static_cast<size_t>(std::max(scale - decimals, 0));
+        if (size > sizeof padded) {
+            std::string longer(text);
+            if (point == std::string_view::npos) longer += '.';
+            if (decimals < scale) longer.append(static_cast<size_t>(scale - decimals), '0');
+            out = TVariant(ParseDecimal(longer));
+            return;
+        }
+        char* end = std::copy(text.begin(), text.end(), padded);
+        if (point == std::string_view::npos) *end++ = '.';
+        if (decimals < scale) end = std::fill_n(end, scale - decimals, '0');
+        text = std::string_view(padded, static_cast<size_t>(end - padded));
     }
-    return ParseDecimal(text);
+    if (IsCanonicalDecimal(text))
+        out.AssignDecimal(text);
+    else
+        out = TVariant(ParseDecimal(text));
 }
 
+// The text parsed as `parse` reads it, or kept as text when it does not read.
 template <typename Parse>
-TVariant ParsedOrText(const std::string& text, Parse parse) {
+void ReadParsedOrText(std::string_view text, Parse parse, TVariant& out) {
     try {
-        return TVariant(parse(text));
+        out = TVariant(parse(text));
     } catch (const EConvertError&) {
-        return TVariant(text);
+        out.AssignText(text);
     }
 }
 
@@ -142,59 +171,91 @@ ColumnType MapColumnType(const std::string& declaredType, int storageClass) {
     return {ftMemo};
 }
 
-TVariant ReadValue(const Api& api, sqlite3_stmt* stmt, int index, const ColumnType& type) {
+void ReadValue(const Api& api, sqlite3_stmt* stmt, int index, const ColumnType& type, TVariant& out) {
     int storageClass = api.column_type(stmt, index);
-    if (storageClass == SQLITE_NULL) return TVariant();
+    if (storageClass == SQLITE_NULL) {
+        out = TVariant();
+        return;
+    }
 
+    char buffer[400];
     switch (type.fieldType) {
         case ftLargeint:
-            if (storageClass == SQLITE_INTEGER) return TVariant(static_cast<int64_t>(api.column_int64(stmt, index)));
+            if (storageClass == SQLITE_INTEGER) {
+                out = TVariant(static_cast<int64_t>(api.column_int64(stmt, index)));
+                return;
+            }
             break;
         case ftFloat:
-            if (storageClass == SQLITE_FLOAT) return TVariant(api.column_double(stmt, index));
+            if (storageClass == SQLITE_FLOAT) {
+                out = TVariant(api.column_double(stmt, index));
+                return;
+            }
             if (storageClass == SQLITE_INTEGER) {
                 int64_t value = api.column_int64(stmt, index);
                 constexpr int64_t kExactDoubleLimit = int64_t(1) << 53;
-                if (value >= -kExactDoubleLimit && value <= kExactDoubleLimit)
-                    return TVariant(static_cast<double>(value));
+                if (value >= -kExactDoubleLimit && value <= kExactDoubleLimit) {
+                    out = TVariant(static_cast<double>(value));
+                    return;
+                }
             }
             break;
         case ftFMTBcd:
-            if (storageClass == SQLITE_INTEGER)
-                return TVariant(DecimalWithScale(IntegerText(api.column_int64(stmt, index)), type.scale));
+            if (storageClass == SQLITE_INTEGER) {
+                ReadDecimalWithScale(IntegerText(api.column_int64(stmt, index), buffer), type.scale, out);
+                return;
+            }
             if (storageClass == SQLITE_FLOAT) {
                 double value = api.column_double(stmt, index);
-                if (std::isfinite(value))
-                    return TVariant(DecimalWithScale(DoubleText(value, std::chars_format::fixed), type.scale));
+                if (std::isfinite(value)) {
+                    ReadDecimalWithScale(DoubleText(value, std::chars_format::fixed, buffer), type.scale, out);
+                    return;
+                }
             }
-            if (storageClass == SQLITE_TEXT) return ParsedOrText(Text(api, stmt, index), ParseDecimal);
+            if (storageClass == SQLITE_TEXT) {
+                const std::string_view text = Text(api, stmt, index);
+                if (IsCanonicalDecimal(text))
+                    out.AssignDecimal(text);
+                else
+                    ReadParsedOrText(text, ParseDecimal, out);
+                return;
+            }
             break;
         case ftBoolean:
             if (storageClass == SQLITE_INTEGER) {
                 int64_t value = api.column_int64(stmt, index);
-                if (value == 0 || value == 1) return TVariant(value == 1);
+                if (value == 0 || value == 1) {
+                    out = TVariant(value == 1);
+                    return;
+                }
             }
             if (storageClass == SQLITE_TEXT) {
-                std::string text = Upper(Text(api, stmt, index));
-                if (text == "TRUE" || text == "FALSE") return TVariant(text == "TRUE");
+                std::string text = Upper(std::string(Text(api, stmt, index)));
+                if (text == "TRUE" || text == "FALSE") {
+                    out = TVariant(text == "TRUE");
+                    return;
+                }
             }
             break;
         case ftDate:
-            if (storageClass == SQLITE_TEXT) return ParsedOrText(Text(api, stmt, index), ParseIsoDate);
+            if (storageClass == SQLITE_TEXT) return ReadParsedOrText(Text(api, stmt, index), ParseIsoDate, out);
             break;
         case ftTime:
-            if (storageClass == SQLITE_TEXT) return ParsedOrText(Text(api, stmt, index), ParseIsoTime);
+            if (storageClass == SQLITE_TEXT) return ReadParsedOrText(Text(api, stmt, index), ParseIsoTime, out);
             break;
         case ftDateTime:
-            if (storageClass == SQLITE_TEXT) return ParsedOrText(Text(api, stmt, index), ParseIsoDateTime);
+            if (storageClass == SQLITE_TEXT) return ReadParsedOrText(Text(api, stmt, index), ParseIsoDateTime, out);
             break;
         case ftBlob:
-            if (storageClass == SQLITE_BLOB || storageClass == SQLITE_TEXT) return TVariant(Bytes(api, stmt, index));
+            if (storageClass == SQLITE_BLOB || storageClass == SQLITE_TEXT) {
+                out.AssignBytes(Bytes(api, stmt, index));
+                return;
+            }
             break;
         default:  // text types
             break;
     }
-    return AsStored(api, stmt, index, storageClass);
+    ReadAsStored(api, stmt, index, storageClass, out);
 }
 
 }  // namespace drivers::sqlite

@@ -23,7 +23,8 @@ ColumnType MapColumnType(const std::string& declaredType, int storageClass);
 
 // The value in column `index` of the current row, typed to `type`. SQLite lets any
 // column hold any value, so a value that does not fit the type comes as text (bytes for
-// a blob) rather than being changed or lost.
-TVariant ReadValue(const Api& api, sqlite3_stmt* stmt, int index, const ColumnType& type);
+// a blob) rather than being changed or lost. Written into `out`, whose text or bytes
+// buffer takes the value when it has room.
+void ReadValue(const Api& api, sqlite3_stmt* stmt, int index, const ColumnType& type, TVariant& out);
 
 }  // namespace drivers::sqlite
