@@ -267,6 +267,31 @@ TEST_F(DataSetTest, PostedInsertsCanBeForgottenAtTheNextInsert) {
     EXPECT_EQ(ds.RecordCount(), 7);
 }
 
+// An insert reuses the space of the values posted before it: none of them may show
+// through in a field the new row leaves alone, neither read nor posted.
+TEST_F(DataSetTest, AnInsertShowsNoValueOfTheRowPostedBefore) {
+    ds.SetKeepsPostedInserts(false);
+    ds.Insert();
+    ds.FieldByName("Id").SetAsInteger(7);
+    ds.FieldByName("Name").SetAsString("first");
+    ds.FieldByName("Photo").LoadFromBytes("jpeg");
+    ds.Post();
+    ds.Insert();
+    for (int i = 0; i < ds.FieldCount(); ++i) EXPECT_TRUE(ds.Fields(i).IsNull()) << i;
+    ds.FieldByName("Name").SetAsString("second");
+    ds.Post();
+    EXPECT_TRUE(ds.FieldByName("Id").IsNull());
+    EXPECT_TRUE(ds.FieldByName("Photo").IsNull());
+    ds.Next();
+    ds.Prior();  // read back from the stored record
+    EXPECT_EQ(ds.FieldByName("Name").AsString(), "second");
+    EXPECT_TRUE(ds.FieldByName("Id").IsNull());
+    EXPECT_TRUE(ds.FieldByName("Photo").IsNull());
+    ds.Edit();  // an edit starts from the record's own values
+    EXPECT_EQ(ds.FieldByName("Name").AsString(), "second");
+    ds.Cancel();
+}
+
 TEST_F(DataSetTest, RefusedPostKeepsTheRowForTheCaller) {
     int posted = 0;
     ds.AfterPost = [&](TDataSet&) { ++posted; };

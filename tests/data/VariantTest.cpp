@@ -113,6 +113,32 @@ TEST(ParseDecimal, CanonicalisesWithoutLosingDigits) {
         EXPECT_THROW(ParseDecimal(bad), EConvertError) << bad;
 }
 
+// Readers keep a server's decimal text as it stands when it is already canonical: a text
+// taken for canonical that ParseDecimal would change would arrive altered.
+TEST(ParseDecimal, OnlyCanonicalTextsAreKeptAsTheyStand) {
+    for (const char* canonical : {"0", "7", "-7", "0.0", "-0.5", "12.50", "0.000", "-123456789012345678901234567890.1"}) {
+        EXPECT_TRUE(IsCanonicalDecimal(canonical)) << canonical;
+        EXPECT_EQ(ParseDecimal(canonical).text, canonical);
+    }
+    for (const char* other : {"", "-", "-0", "-0.00", "00", "01.5", "+1", " 1", "1 ", "1.", ".5", "1e3", "1.2.3", "--1"})
+        EXPECT_FALSE(IsCanonicalDecimal(other)) << other;
+}
+
+// A value filled again and again in place takes the new type and text whatever it held.
+TEST(VariantAssign, InPlaceAssignmentsReplaceAnyValue) {
+    const TVariant before[] = {TVariant(), TVariant(int64_t{5}), TVariant("a much longer text than the next one"),
+                               TVariant(TBytes{std::string("x\0y", 3)}), TVariant(TDecimal{"1.5"})};
+    for (const TVariant& held : before) {
+        TVariant text = held, bytes = held, decimal = held;
+        text.AssignText("ab");
+        bytes.AssignBytes(std::string_view("\0b", 2));
+        decimal.AssignDecimal("-2.50");
+        EXPECT_EQ(text, TVariant("ab")) << held.ToString();
+        EXPECT_EQ(bytes, TVariant(TBytes{std::string("\0b", 2)})) << held.ToString();
+        EXPECT_EQ(decimal, TVariant(TDecimal{"-2.50"})) << held.ToString();
+    }
+}
+
 TEST(ParseDecimal, NumbersBecomeExactDecimals) {
     EXPECT_EQ(TVariant(int64_t{-9223372036854775807 - 1}).ToDecimal().text, "-9223372036854775808");
     EXPECT_EQ(TVariant(0.1).ToDecimal().text, "0.1");

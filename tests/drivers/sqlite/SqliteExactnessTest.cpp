@@ -85,6 +85,32 @@ TEST_F(SqliteExactness, ValuesThatDoNotFitTheirColumnArriveAsText) {
     }
 }
 
+// Rows are read into one vector, each row's values taking the buffers of the row before:
+// whatever a column held in one row, the next row's value arrives whole and typed.
+TEST_F(SqliteExactness, RowsReadIntoOneBufferEachArriveWhole) {
+    const std::vector<std::vector<TVariant>> rows = {
+        {TVariant("a longer text that leaves room behind"), TVariant(TDecimal{"-12345678901.2345"}),
+         TVariant(TBytes{std::string("\0\x01\xFFz\0", 5)}), TVariant(TDate{2024, 2, 29})},
+        {TVariant(int64_t{5}), TVariant("n/a"), TVariant(TBytes{}), TVariant("sometime in May")},
+        {TVariant("x"), TVariant(), TVariant(), TVariant(TDate{1, 1, 1})},
+        {TVariant(), TVariant(TDecimal{"0.5000"}), TVariant(TBytes{"ab"}), TVariant()},
+    };
+    auto insert = connection_->Prepare("INSERT INTO exact (t, d, b, day) VALUES (" + connection_->ParameterMarker(0) +
+                                       ", " + connection_->ParameterMarker(1) + ", " +
+                                       connection_->ParameterMarker(2) + ", " + connection_->ParameterMarker(3) + ")");
+    for (const auto& row : rows) insert->Execute(row);
+    auto result = connection_->Execute("SELECT t, d, b, day FROM exact ORDER BY id");
+    std::vector<TVariant> row;
+    for (const auto& expected : rows) {
+        ASSERT_TRUE(result->Next(row));
+        EXPECT_EQ(row, (std::vector<TVariant>{expected[0].IsNull() || expected[0].Type() == TVarType::Text
+                                                   ? expected[0]
+                                                   : TVariant(expected[0].ToString()),
+                                               expected[1], expected[2], expected[3]}));
+    }
+    EXPECT_FALSE(result->Next(row));
+}
+
 // SQLite turns a NaN into NULL; the driver refuses it instead, so no value is lost unseen.
 TEST_F(SqliteExactness, NaNIsRefusedRatherThanStoredAsNull) {
     auto insert = connection_->Prepare("INSERT INTO exact (f) VALUES (" + connection_->ParameterMarker(0) + ")");
