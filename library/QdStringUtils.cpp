@@ -23,7 +23,19 @@ std::optional<int> DigitValue(char c, int base) {
 
 bool IsBlank(const std::string& text) { return textscan::TrimBlanks(text).empty(); }
 
-const char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The two digits of every byte, so that a blob's text takes one lookup a byte.
+struct HexPairs {
+    char digits[256][2];
+    constexpr HexPairs() : digits{} {
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = kHexDigits[b >> 4];
+            digits[b][1] = kHexDigits[b & 0x0F];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
 
 void AppendHexByte(std::string& out, unsigned char b) {
     out += kHexDigits[b >> 4];
@@ -137,9 +149,10 @@ void AppendHexText(std::string_view bytes, std::string& out) {
     *next++ = '0';
     *next++ = 'x';
     for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *next++ = kHexDigits[b >> 4];
-        *next++ = kHexDigits[b & 0x0F];
+        const char* pair = kHexPairs.digits[static_cast<unsigned char>(c)];
+        next[0] = pair[0];
+        next[1] = pair[1];
+        next += 2;
     }
 }
 

@@ -82,8 +82,7 @@ int TCompactStringList::Add(std::string_view line) {
 // The block is compressed on another thread meanwhile; the next one gets room of its own.
 void TCompactStringList::SealOpenBlock() {
     packed_.reserve(packed_.size() + 1);
-    std::string full;
-    full.reserve(kBlockBytes + kBlockBytes / 16);
+    std::string full = zlibblock::BlockBuffer(kBlockBytes + kBlockBytes / 16);
     full.swap(open_.bytes);
     try {
         packed_.push_back({zlibblock::DeflatedLater(std::move(full)), OpenFirstLine()});

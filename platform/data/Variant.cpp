@@ -354,18 +354,25 @@ bool ScanTime(std::string_view s, size_t& pos, TTime& t) {
     return true;
 }
 
-// Writes `value` at `out` with zeros before it up to `width` characters; the end.
+// Writes `value` at `out` with zeros before it up to `Width` characters; the end.
 // Dates and times are formatted for every value bound as text, so the texts are put
-// together in a buffer rather than from temporary strings.
-char* PutPadded(char* out, int value, int width) {
-    static constexpr int kLimits[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    if (value >= 0 && width > 0 && width < 7 && value < kLimits[width]) {
-        for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
-        return out + width;
+// together in a buffer rather than from temporary strings, and the usual values (within
+// the width, not negative) digit by digit at their places.
+template <int Width>
+char* PutPadded(char* out, int value) {
+    static_assert(Width > 0 && Width < 10);
+    constexpr int kLimit = [] {
+        int limit = 1;
+        for (int i = 0; i < Width; ++i) limit *= 10;
+        return limit;
+    }();
+    if (value >= 0 && value < kLimit) {
+        for (int i = Width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+        return out + Width;
     }
     char digits[16];
     const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    for (auto length = end - digits; length < width; ++length) *out++ = '0';
+    for (auto length = end - digits; length < Width; ++length) *out++ = '0';
     return std::copy(static_cast<const char*>(digits), end, out);
 }
 
@@ -398,22 +405,22 @@ TDateTime ParseIsoDateTime(std::string_view text) {
 }
 
 char* PutIsoDate(char* out, const TDate& d) {
-    out = PutPadded(out, d.year, 4);
+    out = PutPadded<4>(out, d.year);
     *out++ = '-';
-    out = PutPadded(out, d.month, 2);
+    out = PutPadded<2>(out, d.month);
     *out++ = '-';
-    return PutPadded(out, d.day, 2);
+    return PutPadded<2>(out, d.day);
 }
 
 char* PutIsoTime(char* out, const TTime& t) {
-    out = PutPadded(out, t.hour, 2);
+    out = PutPadded<2>(out, t.hour);
     *out++ = ':';
-    out = PutPadded(out, t.minute, 2);
+    out = PutPadded<2>(out, t.minute);
     *out++ = ':';
-    out = PutPadded(out, t.second, 2);
+    out = PutPadded<2>(out, t.second);
     if (t.microsecond != 0) {
         *out++ = '.';
-        out = PutPadded(out, t.microsecond, 6);
+        out = PutPadded<6>(out, t.microsecond);
         while (out[-1] == '0') --out;  // the fraction has a digit other than 0
     }
     return out;

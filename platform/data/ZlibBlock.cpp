@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <zlib.h>
 
@@ -155,7 +156,50 @@ private:
     std::thread thread_;
 };
 
+// The plain buffers of compressed blocks, kept for BlockBuffer; a few suffice, as blocks
+// are compressed about as fast as they are filled.
+class SpareBuffers {
+public:
+    // Never destroyed: the compressing thread may still give a buffer back while the
+    // process ends.
+    static SpareBuffers& Instance() {
+        static SpareBuffers* const instance = new SpareBuffers;
+        return *instance;
+    }
+
+    std::string Take(size_t capacity) {
+        std::string buffer;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!spares_.empty()) {
+                buffer.swap(spares_.back());
+                spares_.pop_back();
+            }
+        }
+        buffer.clear();
+        buffer.reserve(capacity);
+        return buffer;
+    }
+
+    // Keeps `buffer` when there is room; else its memory goes.
+    void Give(std::string& buffer) noexcept {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (spares_.size() < kMostSpare && spares_.size() < spares_.capacity()) spares_.push_back(std::move(buffer));
+        std::string().swap(buffer);
+    }
+
+private:
+    static constexpr size_t kMostSpare = 4;
+
+    SpareBuffers() { spares_.reserve(kMostSpare); }
+
+    std::mutex mutex_;
+    std::vector<std::string> spares_;
+};
+
 }  // namespace
+
+std::string BlockBuffer(size_t capacity) { return SpareBuffers::Instance().Take(capacity); }
 
 DeferredBlock::DeferredBlock(std::string&& plain) : plainSize_(plain.size()), plain_(std::move(plain)) {}
 
@@ -170,8 +214,7 @@ void DeferredBlock::Compress() {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (!packed.empty() || plain_.empty()) {
             packed_ = std::move(packed);
-            // Assigning an empty string would keep the buffer.
-            std::string().swap(plain_);
+            SpareBuffers::Instance().Give(plain_);
         }
         done_ = true;
     }

@@ -44,4 +44,9 @@ private:
 // Hands `plain` to the compressing thread; when this raises, `plain` is left as it was.
 std::shared_ptr<const DeferredBlock> DeflatedLater(std::string&& plain);
 
+// An empty buffer with room for `capacity` bytes, for the next block to be filled: the
+// plain buffer of a block compressed before when one is spare. A list that grows block
+// after block then neither allocates its blocks nor has their memory faulted in anew.
+std::string BlockBuffer(size_t capacity);
+
 }  // namespace zlibblock
