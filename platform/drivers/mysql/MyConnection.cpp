@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
+#include <string_view>
 
 #include "MyResult.h"
 #include "MyStatement.h"
@@ -39,6 +41,30 @@ size_t RefusedRowOf(const DriverError& error) {
     if (at == std::string::npos) return SIZE_MAX;
     const size_t number = std::strtoull(message.c_str() + at + 8, nullptr, 10);
     return number > 0 ? number - 1 : SIZE_MAX;
+}
+
+// The one of `rows` holding the value that a duplicate key's refusal quotes ("Duplicate
+// entry '<value>' for key ..."); SIZE_MAX when none or several do. Only a guide to where
+// the refusal lies: a key of several columns or a value the server writes otherwise
+// matches no row, or the wrong one.
+size_t RowHoldingDuplicate(const DriverError& error, std::span<const std::vector<TVariant>* const> rows) {
+    constexpr std::string_view kOpening = "Duplicate entry '";
+    const std::string_view message = error.what();
+    const size_t end = message.rfind("' for key '");
+    if (error.Code() != "1062" || !message.starts_with(kOpening) || end == std::string_view::npos ||
+        end < kOpening.size())
+        return SIZE_MAX;
+    const std::string_view value = message.substr(kOpening.size(), end - kOpening.size());
+    auto holds = [&](const TVariant& field) {
+        return (field.Type() == TVarType::Integer || field.Type() == TVarType::Text) && field.ToString() == value;
+    };
+    size_t holder = SIZE_MAX;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (std::none_of(rows[row]->begin(), rows[row]->end(), holds)) continue;
+        if (holder != SIZE_MAX) return SIZE_MAX;
+        holder = row;
+    }
+    return holder;
 }
 
 void DiscardPendingResults(const MyApi& api, MYSQL* conn) {
@@ -126,11 +152,13 @@ void MyConnection::InsertTogether(const InsertTarget& target, PreparedStatement&
             bytes += rowBytes;
             ++end;
         }
+        const Rows group = rows.subspan(first, end - first);
         try {
-            MultiRowInsert(target, end - first).ExecuteRows(rows.subspan(first, end - first));
+            MultiRowInsert(target, group.size()).ExecuteRows(group);
         } catch (const DriverError& error) {
-            const size_t refused = RefusedRowOf(error);
-            if (refused < end - first) throw RowRefusal(error, first + refused);
+            size_t refused = RefusedRowOf(error);
+            if (refused >= group.size()) refused = RowHoldingDuplicate(error, group);
+            if (refused < group.size()) throw RowRefusal(error, first + refused);
             throw;
         }
         first = end;

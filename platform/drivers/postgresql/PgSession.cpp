@@ -325,13 +325,29 @@ size_t RefusedCopyLine(const PgApi& api, const PGresult* failure) {
 
 }  // namespace
 
+// The deferred transaction control goes in the COPY's own round trip: one text of several
+// statements, which the server runs up to the first that fails.
+void PgSession::StartCopy(PGconn* conn, const std::string& copy) {
+    std::string text;
+    for (const std::string& sql : deferred_) text.append(sql).append("; ");
+    deferred_.clear();
+    text += copy;
+    if (!api_.PQsendQuery(conn, text.c_str())) throw MakePgError(api_, conn, nullptr);
+    PgResultPtr failure = OwnResult(api_, nullptr);
+    for (PgResultPtr result = OwnResult(api_, api_.PQgetResult(conn)); result; result.reset(api_.PQgetResult(conn))) {
+        const ExecStatusType status = api_.PQresultStatus(result.get());
+        if (status == PGRES_COPY_IN) return;
+        if (status != PGRES_COMMAND_OK && !failure) failure = std::move(result);
+    }
+    throw MakePgError(api_, conn, failure.get());
+}
+
 void PgSession::CopyIn(const std::string& copy, size_t count,
                        const std::function<void(size_t, std::string&)>& putLine) {
     // Lines go to libpq in pieces of this size: few calls, little memory.
     constexpr size_t kPiece = 1 << 18;
-    PGconn* conn = Handle();
-    PgResultPtr started = OwnResult(api_, api_.PQexec(conn, copy.c_str()));
-    if (api_.PQresultStatus(started.get()) != PGRES_COPY_IN) throw MakePgError(api_, conn, started.get());
+    PGconn* conn = Live();
+    StartCopy(conn, copy);
 
     std::exception_ptr unsent;
     size_t row = 0;

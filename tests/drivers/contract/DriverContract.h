@@ -87,6 +87,17 @@ inline Rows AllRows(drivers::Connection& connection, const std::string& sql) {
 }
 TVariant Scalar(drivers::Connection& connection, const std::string& sql);
 
+// What became of rows sent into a table in one transaction: each row's outcome, "taken"
+// or the refusal's message and code, and what the table then holds (by `order`).
+struct SentRows {
+    std::vector<std::string> outcomes;
+    Rows contents;
+};
+// Sends `values` into `target` on `connection`, in manual-commit mode, in calls of 256 rows
+// as a copy does: in bulk (InsertEachInSavepoint) or one at a time (ExecuteEachInSavepoint).
+SentRows SendRows(drivers::Connection& connection, const drivers::InsertTarget& target,
+                  const std::vector<std::vector<TVariant>>& values, bool inBulk, const std::string& order);
+
 // Opens a connection of `kind` with `params`.
 std::unique_ptr<drivers::Connection> OpenWith(const Kind& kind, const drivers::ConnectParams& params);
 

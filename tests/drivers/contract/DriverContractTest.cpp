@@ -20,6 +20,39 @@ TVariant Scalar(drivers::Connection& connection, const std::string& sql) {
     return rows[0][0];
 }
 
+SentRows SendRows(drivers::Connection& connection, const drivers::InsertTarget& target,
+                  const std::vector<std::vector<TVariant>>& values, bool inBulk, const std::string& order) {
+    auto outcome = [](const std::exception_ptr& refusal) -> std::string {
+        if (!refusal) return "taken";
+        try {
+            std::rethrow_exception(refusal);
+        } catch (const drivers::DriverError& e) {
+            return std::string(e.what()) + " [" + e.Code() + "]";
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    };
+    std::string columns, markers;
+    for (size_t i = 0; i < target.columns.size(); ++i) {
+        columns += (i ? ", " : "") + target.columns[i];
+        markers += (i ? ", " : "") + connection.ParameterMarker(static_cast<int>(i));
+    }
+    connection.SetAutoCommit(false);
+    const auto insert =
+        connection.Prepare("INSERT INTO " + target.table + " (" + columns + ") VALUES (" + markers + ")");
+    SentRows sent;
+    for (size_t first = 0; first < values.size(); first += 256) {
+        std::vector<const std::vector<TVariant>*> rows;
+        for (size_t i = first; i < std::min(values.size(), first + 256); ++i) rows.push_back(&values[i]);
+        for (const std::exception_ptr& refusal : inBulk ? connection.InsertEachInSavepoint(target, *insert, rows, "row")
+                                                        : connection.ExecuteEachInSavepoint(*insert, rows, "row"))
+            sent.outcomes.push_back(outcome(refusal));
+    }
+    connection.Commit();
+    sent.contents = AllRows(connection, "SELECT " + columns + " FROM " + target.table + " ORDER BY " + order);
+    return sent;
+}
+
 void DriverContract::OpenOne() {
     params = GetParam().newDatabase();
     db = OpenWith(GetParam(), params);
@@ -233,16 +266,6 @@ TEST_P(DriverContract, RowsSentInBulkEndAsRowsSentOneAtATime) {
         {"the key of a refused row, then of a taken one", times(20, ".") + "nr" + times(9, ".") + "r" + times(5, ".")},
         {"one in a hundred", spread},
     };
-    auto outcome = [](const std::exception_ptr& refusal) -> std::string {
-        if (!refusal) return "taken";
-        try {
-            std::rethrow_exception(refusal);
-        } catch (const drivers::DriverError& e) {
-            return std::string(e.what()) + " [" + e.Code() + "]";
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-    };
     for (const Pattern& pattern : patterns) {
         SCOPED_TRACE(pattern.name);
         std::vector<std::vector<TVariant>> values;
@@ -251,32 +274,18 @@ TEST_P(DriverContract, RowsSentInBulkEndAsRowsSentOneAtATime) {
             key = kind == 't' ? 0 : kind == 'r' ? key : static_cast<int>(values.size()) + 1;
             values.push_back({int64_t{key}, kind == 'n' ? TVariant() : TVariant(int64_t{7})});
         }
-        std::vector<std::string> outcomes[2];
-        Rows contents[2];
+        SentRows sent[2];
         for (int bulk = 0; bulk < 2; ++bulk) {
             // a database each, so that the messages name the same table
             const auto connection = OpenWith(GetParam(), GetParam().newDatabase());
             connection->Execute(
                 "CREATE TABLE t (k INTEGER NOT NULL, v INTEGER NOT NULL, CONSTRAINT t_key PRIMARY KEY (k))");
             connection->Execute("INSERT INTO t VALUES (0, 0)");
-            connection->SetAutoCommit(false);
-            const auto insert = connection->Prepare("INSERT INTO t (k, v) VALUES (" + connection->ParameterMarker(0) +
-                                                    ", " + connection->ParameterMarker(1) + ")");
-            const drivers::InsertTarget target{"t", {"k", "v"}};
-            for (size_t first = 0; first < values.size(); first += 256) {
-                std::vector<const std::vector<TVariant>*> rows;
-                for (size_t i = first; i < std::min(values.size(), first + 256); ++i) rows.push_back(&values[i]);
-                for (const std::exception_ptr& refusal :
-                     bulk ? connection->InsertEachInSavepoint(target, *insert, rows, "row")
-                          : connection->ExecuteEachInSavepoint(*insert, rows, "row"))
-                    outcomes[bulk].push_back(outcome(refusal));
-            }
-            connection->Commit();
-            contents[bulk] = AllRows(*connection, "SELECT k, v FROM t ORDER BY k");
+            sent[bulk] = SendRows(*connection, {"t", {"k", "v"}}, values, bulk, "k");
         }
-        EXPECT_EQ(outcomes[1], outcomes[0]);
-        EXPECT_EQ(contents[1], contents[0]);
-        EXPECT_EQ(contents[0].size(), 1 + std::count(outcomes[0].begin(), outcomes[0].end(), "taken"));
+        EXPECT_EQ(sent[1].outcomes, sent[0].outcomes);
+        EXPECT_EQ(sent[1].contents, sent[0].contents);
+        EXPECT_EQ(sent[0].contents.size(), 1 + std::count(sent[0].outcomes.begin(), sent[0].outcomes.end(), "taken"));
     }
 }
 

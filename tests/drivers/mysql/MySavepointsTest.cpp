@@ -1,5 +1,8 @@
 // The driver sends a savepoint's release along with the next statement inside a
 // transaction; outside one the release goes at once, so the server's refusal is its own.
+#include <algorithm>
+
+#include "../contract/DriverContract.h"
 #include "MyTransactionsFixture.h"
 
 namespace {
@@ -19,6 +22,38 @@ TEST_F(MyTransactions, AReleaseOutsideATransactionIsRefusedByTheServerAtOnce) {
         EXPECT_EQ(e.Code(), "1305") << e.what();
     }
     EXPECT_EQ(CountSeenByOthers(), 1);
+}
+
+// Rows sent in bulk that the server refuses for a duplicate key are looked for by the value
+// its message quotes, only as a guess: where the guess is wrong (a key of two columns is
+// quoted as "1-2", the text of another row), matches two rows or is right, every row still
+// ends as when sent one at a time.
+TEST(MyBulkRefusals, AWrongGuessAtTheRefusedRowEndsAsRowsSentOneAtATime) {
+    using Row = std::vector<TVariant>;
+    auto row = [](int64_t a, int64_t b, const char* note) { return Row{a, b, std::string(note)}; };
+    const std::vector<std::pair<const char*, std::vector<Row>>> cases = {
+        {"quoted as another row's text", {row(5, 5, "1-2"), row(1, 2, "refused"), row(6, 6, "taken")}},
+        {"quoted as the text of two rows", {row(7, 7, "1-2"), row(8, 8, "1-2"), row(1, 2, "refused")}},
+        {"quoted as the refused row's own text", {row(3, 3, "taken"), row(1, 2, "1-2"), row(4, 4, "taken")}},
+    };
+    for (const auto& [name, refusing] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<Row> values;
+        for (int64_t i = 10; i < 20; ++i) values.push_back(row(i, i, "before"));
+        values.insert(values.end(), refusing.begin(), refusing.end());
+        for (int64_t i = 20; i < 30; ++i) values.push_back(row(i, i, "after"));
+        drivercontract::SentRows sent[2];
+        for (int bulk = 0; bulk < 2; ++bulk) {
+            auto db = mytest::Open(mytest::Server::NewDatabase());
+            db->Execute("CREATE TABLE t (a INTEGER, b INTEGER, note VARCHAR(10), PRIMARY KEY (a, b)) ENGINE=InnoDB");
+            db->Execute("INSERT INTO t VALUES (1, 2, 'held')");
+            sent[bulk] = drivercontract::SendRows(*db, {"t", {"a", "b", "note"}}, values, bulk, "a, b");
+        }
+        EXPECT_EQ(sent[1].outcomes, sent[0].outcomes);
+        EXPECT_EQ(sent[1].contents, sent[0].contents);
+        EXPECT_EQ(std::count(sent[0].outcomes.begin(), sent[0].outcomes.end(), "taken"),
+                  static_cast<std::ptrdiff_t>(values.size()) - 1);
+    }
 }
 
 }  // namespace
