@@ -95,57 +95,45 @@ std::vector<std::exception_ptr> Connection::InsertEachInSavepoint(const InsertTa
 }
 
 void Connection::InsertInGroups(const InsertTarget& target, PreparedStatement& statement, Rows rows,
-                                const std::string& savepoint, std::exception_ptr* outcomes) {
+                                const std::string& savepoint, std::exception_ptr* outcomes, bool paced) {
     for (size_t at = 0; at < rows.size();) {
-        const size_t group = std::min(pace_.GroupSize(), rows.size() - at);
-        if (group == 1) {
-            InsertAlone(statement, *rows[at], savepoint, outcomes[at]);
-        } else {
-            InsertOrSplit(target, statement, rows.subspan(at, group), savepoint, outcomes + at);
-        }
-        at += group;
+        const size_t group = paced ? std::min(pace_.GroupSize(), rows.size() - at) : rows.size() - at;
+        at += InsertGroup(target, statement, rows.subspan(at, group), savepoint, outcomes + at);
     }
 }
 
-void Connection::InsertOrSplit(const InsertTarget& target, PreparedStatement& statement, Rows rows,
+size_t Connection::InsertGroup(const InsertTarget& target, PreparedStatement& statement, Rows rows,
                                const std::string& savepoint, std::exception_ptr* outcomes) {
-    if (rows.empty()) return;
     if (rows.size() == 1) return InsertAlone(statement, *rows[0], savepoint, outcomes[0]);
-    if (const std::exception_ptr refusal = SendTogether(target, statement, rows, savepoint))
-        SplitRefused(target, statement, rows, refusal, savepoint, outcomes);
+    const std::exception_ptr refusal = SendTogether(target, statement, rows, savepoint);
+    return refusal ? SettleRefused(target, statement, rows, refusal, savepoint, outcomes) : rows.size();
 }
 
 // `rows` were refused together with `refusal`, or are known to hold a row the server refuses.
-void Connection::SplitRefused(const InsertTarget& target, PreparedStatement& statement, Rows rows,
-                              const std::exception_ptr& refusal, const std::string& savepoint,
-                              std::exception_ptr* outcomes) {
+size_t Connection::SettleRefused(const InsertTarget& target, PreparedStatement& statement, Rows rows,
+                                 const std::exception_ptr& refusal, const std::string& savepoint,
+                                 std::exception_ptr* outcomes) {
     if (rows.size() == 1) return InsertAlone(statement, *rows[0], savepoint, outcomes[0]);
     if (const size_t refused = RefusedRow(refusal); refused < rows.size()) {
-        // The rows before it go together again, it goes alone, and the rest in groups
-        // sized by how often refusals come.
-        InsertOrSplit(target, statement, rows.first(refused), savepoint, outcomes);
-        InsertAlone(statement, *rows[refused], savepoint, outcomes[refused]);
-        InsertInGroups(target, statement, rows.subspan(refused + 1), savepoint, outcomes + refused + 1);
-        return;
+        // The rows before it go together again and it goes alone; the rows after it go
+        // with the next group.
+        InsertInGroups(target, statement, rows.first(refused), savepoint, outcomes, false);
+        return refused + InsertAlone(statement, *rows[refused], savepoint, outcomes[refused]);
     }
     // The server stops at the first row it refuses: that row is in the first part when the
     // first part is refused too, else in the second. The first part holds a power of two
     // rows, so that the few sizes of bulk statement a server prepares once serve every split.
     const size_t half = std::bit_floor(rows.size() - 1);
     const Rows first = rows.first(half);
-    const Rows second = rows.subspan(half);
-    bool firstRefused = false;
     if (half == 1) {
         InsertAlone(statement, *first[0], savepoint, outcomes[0]);
-        firstRefused = outcomes[0] != nullptr;
+        if (outcomes[0]) return 1;
     } else if (const std::exception_ptr firstRefusal = SendTogether(target, statement, first, savepoint)) {
-        SplitRefused(target, statement, first, firstRefusal, savepoint, outcomes);
-        firstRefused = true;
+        return SettleRefused(target, statement, first, firstRefusal, savepoint, outcomes);
     }
-    if (firstRefused) return InsertInGroups(target, statement, second, savepoint, outcomes + half);
     // Split without sending it whole: a guess, checked as every row is, since each still
     // finds its outcome by being sent.
-    SplitRefused(target, statement, second, nullptr, savepoint, outcomes + half);
+    return half + SettleRefused(target, statement, rows.subspan(half), nullptr, savepoint, outcomes + half);
 }
 
 std::exception_ptr Connection::SendTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows,
@@ -155,11 +143,12 @@ std::exception_ptr Connection::SendTogether(const InsertTarget& target, Prepared
     return refusal;
 }
 
-void Connection::InsertAlone(PreparedStatement& statement, const std::vector<TVariant>& row,
-                             const std::string& savepoint, std::exception_ptr& outcome) {
+size_t Connection::InsertAlone(PreparedStatement& statement, const std::vector<TVariant>& row,
+                               const std::string& savepoint, std::exception_ptr& outcome) {
     outcome = ExecuteEachInSavepoint(statement, {&row}, savepoint)[0];
     pace_.Sent(1);
     if (outcome) pace_.Refused();
+    return 1;
 }
 
 void Connection::InsertTogether(const InsertTarget&, PreparedStatement& statement, Rows rows) {

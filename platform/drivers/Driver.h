@@ -203,17 +203,21 @@ private:
         double refusals_ = 0;
     };
 
+    // Sends `rows` in groups, sized by the pace unless `paced` is false (rows expected to
+    // go in together).
     void InsertInGroups(const InsertTarget& target, PreparedStatement& statement, Rows rows,
-                        const std::string& savepoint, std::exception_ptr* outcomes);
-    void InsertOrSplit(const InsertTarget& target, PreparedStatement& statement, Rows rows,
+                        const std::string& savepoint, std::exception_ptr* outcomes, bool paced = true);
+    // These give how many of `rows`, from the first, have their outcomes now: all of them,
+    // or up to a refused row, after which the rest go on in new groups.
+    size_t InsertGroup(const InsertTarget& target, PreparedStatement& statement, Rows rows,
                        const std::string& savepoint, std::exception_ptr* outcomes);
-    void SplitRefused(const InsertTarget& target, PreparedStatement& statement, Rows rows,
-                      const std::exception_ptr& refusal, const std::string& savepoint, std::exception_ptr* outcomes);
+    size_t SettleRefused(const InsertTarget& target, PreparedStatement& statement, Rows rows,
+                         const std::exception_ptr& refusal, const std::string& savepoint, std::exception_ptr* outcomes);
     // InsertTogether in a savepoint: null when the server took the rows, else its refusal.
     std::exception_ptr SendTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows,
                                     const std::string& savepoint);
-    void InsertAlone(PreparedStatement& statement, const std::vector<TVariant>& row, const std::string& savepoint,
-                     std::exception_ptr& outcome);
+    size_t InsertAlone(PreparedStatement& statement, const std::vector<TVariant>& row, const std::string& savepoint,
+                       std::exception_ptr& outcome);
 
     RefusalPace pace_;
 };

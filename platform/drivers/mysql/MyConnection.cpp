@@ -156,8 +156,13 @@ void MyConnection::InsertTogether(const InsertTarget& target, PreparedStatement&
         try {
             MultiRowInsert(target, group.size()).ExecuteRows(group);
         } catch (const DriverError& error) {
+            // Where the message names no row, the server's diagnostics may; where they
+            // cannot, a duplicate key's value may point at it.
             size_t refused = RefusedRowOf(error);
-            if (refused >= group.size()) refused = RowHoldingDuplicate(error, group);
+            if (refused >= group.size()) {
+                const uint64_t numbered = Session().RowOfLastFailure();
+                refused = numbered > 0 ? static_cast<size_t>(numbered - 1) : RowHoldingDuplicate(error, group);
+            }
             if (refused < group.size()) throw RowRefusal(error, first + refused);
             throw;
         }

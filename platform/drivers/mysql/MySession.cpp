@@ -1,5 +1,7 @@
 #include "MySession.h"
 
+#include <cstdlib>
+
 #include "MySqlDriver.h"
 
 #include "MyError.h"
@@ -162,6 +164,33 @@ bool MySession::NextStatementCommitsAlone() {
     if (!manualCommit_ || !deferredReleases_.empty() || !keptSavepoint_.empty()) return false;
     const unsigned int status = CurrentStatus();
     return !(status & SERVER_STATUS_IN_TRANS) && (status & SERVER_STATUS_AUTOCOMMIT);
+}
+
+uint64_t MySession::RowOfLastFailure() {
+    // Any other statement first would clear the diagnostics, so the releases waiting stay.
+    static const std::string kAsk =
+        "GET DIAGNOSTICS CONDITION 1 @tabulon_refused_row = ROW_NUMBER; SELECT @tabulon_refused_row";
+    if (!numbersFailedRows_ || !conn_) return 0;
+    MYSQL* conn = Handle();
+    if (api_.mysql_real_query(conn, kAsk.data(), kAsk.size())) {
+        numbersFailedRows_ = false;
+        Failure();
+        return 0;
+    }
+    uint64_t row = 0;
+    for (;;) {
+        MyResultPtr result(api_.mysql_store_result(conn), MyResultDeleter{&api_});
+        if (MYSQL_ROW values = result ? api_.mysql_fetch_row(result.get()) : nullptr; values && values[0])
+            row = std::strtoull(values[0], nullptr, 10);
+        const int next = api_.mysql_next_result(conn);
+        if (next > 0) {
+            Failure();
+            return 0;
+        }
+        if (next < 0) break;
+    }
+    statusKnown_ = true;
+    return row;
 }
 
 DriverError MySession::Failure() {

@@ -61,6 +61,11 @@ public:
     // A round trip whose replies all arrived: the status flags are current again.
     void Succeeded() { statusKnown_ = true; }
 
+    // The row, counted from 1, that the server's diagnostics name for the failure of the
+    // statement just run, which must be the last one sent; 0 when they name none or the
+    // server keeps no such number (before MariaDB 10.7, MySQL).
+    uint64_t RowOfLastFailure();
+
     // The rows of the statement just sent, handed on as they arrive.
     std::shared_ptr<MyRowStream> Stream(MyResultPtr rows);
     // Rows affected by the last statement the connection ran, once its rows have all arrived.
@@ -93,6 +98,7 @@ private:
     // share their savepoint.
     std::string rolledBackTo_;
     std::string keptSavepoint_;
+    bool numbersFailedRows_ = true;  // until the server refuses to say
     // The rows the server is still sending, while a result reads them.
     mutable std::weak_ptr<MyRowStream> stream_;
     int64_t rowsAffected_ = 0;

@@ -24,10 +24,11 @@ TEST_F(MyTransactions, AReleaseOutsideATransactionIsRefusedByTheServerAtOnce) {
     EXPECT_EQ(CountSeenByOthers(), 1);
 }
 
-// Rows sent in bulk that the server refuses for a duplicate key are looked for by the value
-// its message quotes, only as a guess: where the guess is wrong (a key of two columns is
-// quoted as "1-2", the text of another row), matches two rows or is right, every row still
-// ends as when sent one at a time.
+// Where rows sent in bulk are refused, the row put down for it (by the server's
+// diagnostics, or on servers without them by the value a duplicate key's message quotes)
+// is only a guess: a key of two columns is quoted as "1-2", which may be the text of
+// another row, of two rows, or of the refused row itself; every row still ends as when
+// sent one at a time.
 TEST(MyBulkRefusals, AWrongGuessAtTheRefusedRowEndsAsRowsSentOneAtATime) {
     using Row = std::vector<TVariant>;
     auto row = [](int64_t a, int64_t b, const char* note) { return Row{a, b, std::string(note)}; };
