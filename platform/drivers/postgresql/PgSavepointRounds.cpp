@@ -80,6 +80,8 @@ size_t PgSession::RunSavepointRound(size_t first, size_t end, const std::functio
         const PGresult* execution = results[at + 1].get();
         if (execution && Refused(api_, execution)) {
             refusal = std::make_exception_ptr(MakePgError(api_, conn, execution));
+            // set by this round, and its release was skipped with the rest of the round
+            liveSavepoint_ = savepoint;
             RollbackToSavepoint(savepoint);
             ReleaseSavepoint(savepoint);
             return row;

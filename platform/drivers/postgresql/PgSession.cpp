@@ -49,6 +49,7 @@ void PgSession::Close() {
     if (auto stream = stream_.lock()) stream->Abandon();
     stream_.reset();
     deferred_.clear();
+    liveSavepoint_.clear();
     conn_.reset();
 }
 
@@ -81,8 +82,15 @@ void PgSession::SetAutoCommit(bool on) {
 void PgSession::Commit() {
     PGconn* conn = Live();
     // Savepoints still to be set or released change nothing that COMMIT keeps, and a
-    // deferred BEGIN means nothing has run yet.
-    deferred_.clear();
+    // deferred BEGIN means nothing has run yet; a rollback to a savepoint does: it ends
+    // the failure that COMMIT would otherwise end by rolling back everything.
+    const bool rollsBack = std::any_of(deferred_.begin(), deferred_.end(),
+                                       [](const std::string& sql) { return StartsWith(sql.c_str(), "ROLLBACK"); });
+    if (rollsBack)
+        SendDeferred();
+    else
+        deferred_.clear();
+    liveSavepoint_.clear();
     if (api_.PQtransactionStatus(conn) == PQTRANS_IDLE) return;
     EndedTransaction(Check(api_.PQexec(conn, "COMMIT")).get());
 }
@@ -99,6 +107,7 @@ void PgSession::EndedTransaction(const PGresult* commit) {
 void PgSession::Rollback() {
     PGconn* conn = Live();
     deferred_.clear();
+    liveSavepoint_.clear();
     catalog_.Clear();
     if (api_.PQtransactionStatus(conn) == PQTRANS_IDLE) return;
     Check(api_.PQexec(conn, "ROLLBACK"));
@@ -113,17 +122,23 @@ void PgSession::Savepoint(const std::string& name) {
     if (!Manual()) return Exec("SAVEPOINT " + QuotedIdentifier(name));
     BeginIfNeeded();
     Defer("SAVEPOINT " + QuotedIdentifier(name));
+    liveSavepoint_ = name;
 }
 
 void PgSession::RollbackToSavepoint(const std::string& name) {
     // nothing has run since that savepoint was asked for
     if (!deferred_.empty() && deferred_.back() == "SAVEPOINT " + QuotedIdentifier(name)) return;
+    // A savepoint known to be there is rolled back to with the next statement: a refused
+    // row costs no round trip of its own. Any other goes at once, so that the server's
+    // refusal of a savepoint that is gone is the caller's.
+    if (Manual() && liveSavepoint_ == name) return Defer("ROLLBACK TO SAVEPOINT " + QuotedIdentifier(name));
     Exec("ROLLBACK TO SAVEPOINT " + QuotedIdentifier(name));
     FlushDeallocations();
 }
 
 void PgSession::ReleaseSavepoint(const std::string& name) {
     if (!Manual()) return Exec("RELEASE SAVEPOINT " + QuotedIdentifier(name));
+    if (liveSavepoint_ == name) liveSavepoint_.clear();
     if (!deferred_.empty() && deferred_.back() == "SAVEPOINT " + QuotedIdentifier(name))
         deferred_.pop_back();
     else

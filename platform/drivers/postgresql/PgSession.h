@@ -118,6 +118,8 @@ private:
     // statement, which takes them along in its round trip: a copy that sets a savepoint
     // around every row would otherwise wait for the server three times per row.
     std::vector<std::string> deferred_;
+    // The savepoint last set, while it is not released: there for a deferred rollback.
+    std::string liveSavepoint_;
     // The rows of the statement the connection is still sending, while a result reads them.
     mutable std::weak_ptr<PgRowStream> stream_;
     int64_t rowsAffected_ = 0;
