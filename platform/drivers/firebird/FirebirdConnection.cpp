@@ -123,4 +123,14 @@ std::unique_ptr<PreparedStatement> FirebirdConnection::Prepare(const std::string
     return std::make_unique<FirebirdPreparedStatement>(session_, std::move(statement));
 }
 
+void FirebirdConnection::InsertTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows) {
+    auto* prepared = dynamic_cast<FirebirdPreparedStatement*>(&statement);
+    if (!prepared || autoCommit_) return Connection::InsertTogether(target, statement, rows);
+    OpenSession();
+    std::string insertInto = "INSERT INTO " + target.table + " (";
+    for (size_t i = 0; i < target.columns.size(); ++i)
+        insertInto.append(i ? ", " : "").append(QuoteIdentifier(target.columns[i]));
+    prepared->InsertTogether(insertInto + ")", rows);
+}
+
 }  // namespace drivers::firebird

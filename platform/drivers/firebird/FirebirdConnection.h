@@ -33,9 +33,10 @@ public:
     std::string ParameterMarker(int index) const override { return "?"; }
 
 protected:
-    // One prepared statement run for every row in a single savepoint: no savepoint of
-    // its own per row.
+    // The rows go in a single savepoint, several to a round trip: no savepoint of its
+    // own per row, no round trip of its own per row.
     bool InsertsInBulk() const override { return true; }
+    void InsertTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows) override;
 
 private:
     Session& OpenSession();

@@ -82,12 +82,16 @@ void Parameters::Describe(const Api& api, isc_stmt_handle* statement) {
     slots_.assign(targets_.size(), Slot{});
 }
 
-XSQLDA* Parameters::Bind(const std::vector<TVariant>& values, const Api& api, isc_db_handle* db, isc_tr_handle* tr) {
-    if (values.size() != targets_.size())
+XSQLDA* Parameters::Bind(ValueRows rows, const Api& api, isc_db_handle* db, isc_tr_handle* tr) {
+    size_t values = 0;
+    for (const std::vector<TVariant>* row : rows) values += row->size();
+    if (values != targets_.size())
         throw DriverError("The statement has " + std::to_string(targets_.size()) + " parameters but " +
-                          std::to_string(values.size()) + " values were given");
+                          std::to_string(values) + " values were given");
     if (targets_.empty()) return nullptr;
-    for (int i = 0; i < Count(); ++i) BindOne(i, values[i], api, db, tr);
+    int index = 0;
+    for (const std::vector<TVariant>* row : rows)
+        for (const TVariant& value : *row) BindOne(index++, value, api, db, tr);
     return sqlda_.Get();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@
 
 namespace drivers::firebird {
 
+// Rows of values, one after the other.
+using ValueRows = std::span<const std::vector<TVariant>* const>;
+
 // The input parameters of a prepared statement: what the server expects for each, and
 // the buffers each Execute fills from the values given. A value is sent in its own type
 // (text as text, exact decimals as scaled integers of the column's scale, dates
@@ -15,19 +19,23 @@ namespace drivers::firebird {
 // blobs are written first and sent by id.
 class Parameters {
 public:
-    void Describe(const Api& api, isc_stmt_handle* statement);
-    int Count() const { return static_cast<int>(targets_.size()); }
-
-    // The XSQLDA to execute with (nullptr without parameters). Blobs are created in `tr`.
-    XSQLDA* Bind(const std::vector<TVariant>& values, const Api& api, isc_db_handle* db, isc_tr_handle* tr);
-
-private:
+    // A parameter as the server describes it.
     struct Target {
         short type;  // without the nullable flag
         short subtype;
         short scale;
         short length;
     };
+
+    void Describe(const Api& api, isc_stmt_handle* statement);
+    int Count() const { return static_cast<int>(targets_.size()); }
+    const std::vector<Target>& Targets() const { return targets_; }
+
+    // The XSQLDA to execute with (nullptr without parameters), the values of `rows` bound
+    // in order. Blobs are created in `tr`.
+    XSQLDA* Bind(ValueRows rows, const Api& api, isc_db_handle* db, isc_tr_handle* tr);
+
+private:
     struct Slot {
         ISC_INT64 fixed = 0;  // numbers, dates, blob ids
         std::string bytes;    // VARYING text: length word, then the bytes

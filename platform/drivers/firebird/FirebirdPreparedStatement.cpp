@@ -1,5 +1,7 @@
 #include "FirebirdPreparedStatement.h"
 
+#include "drivers/Driver.h"
+
 namespace drivers::firebird {
 
 int64_t FirebirdPreparedStatement::Run(isc_tr_handle* tr, const std::vector<TVariant>& params) {
@@ -30,6 +32,24 @@ int64_t FirebirdPreparedStatement::ExecuteAndCommit(const std::vector<TVariant>&
     own.Commit();
     if (statement_->IsDdl()) session_->storedColumnFlags.clear();
     return rows;
+}
+
+void FirebirdPreparedStatement::InsertTogether(const std::string& insertInto, ValueRows rows) {
+    isc_tr_handle* tr = session_->ExplicitTransaction().Handle();
+    if (insertInto != blockInsertInto_) {
+        block_.reset();
+        blockInsertInto_ = insertInto;
+        try {
+            block_ = InsertBlock::Prepare(session_, insertInto, statement_->Params().Targets(), tr);
+        } catch (const DriverError&) {
+            // A server that will not take the block still takes the rows one by one.
+        }
+    }
+    size_t at = 0;
+    if (block_)
+        for (const size_t size = block_->Rows(); rows.size() - at >= size; at += size)
+            block_->Execute(tr, rows.subspan(at, size));
+    for (; at < rows.size(); ++at) Run(tr, *rows[at]);
 }
 
 }  // namespace drivers::firebird

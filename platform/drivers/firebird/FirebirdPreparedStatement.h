@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
+#include <string>
 
+#include "FirebirdInsertBlock.h"
 #include "FirebirdStatement.h"
 #include "drivers/Driver.h"
 
@@ -20,12 +22,21 @@ public:
     // beginning the connection's transaction for it and committing that.
     int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
 
+    // For an INSERT whose text begins `insertInto` ("INSERT INTO t (a, b)"), in manual-commit
+    // mode: runs for each of `rows`, several rows to a round trip where an InsertBlock
+    // takes them. Raises when the server refuses any; some of the rows may be stored then.
+    void InsertTogether(const std::string& insertInto, ValueRows rows);
+
 private:
     // Runs in `tr`; the affected row count.
     int64_t Run(isc_tr_handle* tr, const std::vector<TVariant>& params);
 
     std::shared_ptr<Session> session_;
     std::unique_ptr<Statement> statement_;
+    // Made on first use and kept while this statement lives, no longer: a prepared
+    // statement keeps its table in use, so that no one may drop it.
+    std::unique_ptr<InsertBlock> block_;
+    std::string blockInsertInto_;  // what block_ was made for; empty: nothing tried yet
 };
 
 }  // namespace drivers::firebird

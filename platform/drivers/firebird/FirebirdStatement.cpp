@@ -116,7 +116,12 @@ bool Statement::IsCommit() const { return type_ == isc_info_sql_stmt_commit; }
 bool Statement::IsRollback() const { return type_ == isc_info_sql_stmt_rollback; }
 
 void Statement::Execute(isc_tr_handle* tr, const std::vector<TVariant>& params) {
-    XSQLDA* input = parameters_.Bind(params, api_, session_->Db(), tr);
+    const std::vector<TVariant>* row = &params;
+    ExecuteRows(tr, ValueRows(&row, 1));
+}
+
+void Statement::ExecuteRows(isc_tr_handle* tr, ValueRows rows) {
+    XSQLDA* input = parameters_.Bind(rows, api_, session_->Db(), tr);
     Status status;
     if (ReturnsOneRow())
         api_.dsql_execute2(status.vector, tr, Handle(), SQLDA_VERSION1, input, output_.Get());

@@ -36,6 +36,9 @@ public:
     // Runs with `params` in `tr`: opens the cursor of a SELECT, fills the output row of
     // a statement that returns one.
     void Execute(isc_tr_handle* tr, const std::vector<TVariant>& params);
+    // Runs once with the values of `rows` bound one after the other.
+    void ExecuteRows(isc_tr_handle* tr, ValueRows rows);
+    const Parameters& Params() const { return parameters_; }
     // Rows inserted, updated and deleted by the last Execute.
     int64_t RowsAffected();
     // Moves the cursor to the next row; false after the last.

@@ -121,4 +121,47 @@ ColumnInfo DescribeColumn(XSQLVAR& var) {
     return column;
 }
 
+std::optional<std::string> DeclaredType(short type, short subtype, short scale, short length) {
+    auto charsetName = [](int charset) -> std::optional<std::string> {
+        switch (charset) {
+            case kCharsetNone: return "NONE";
+            case kCharsetOctets: return "OCTETS";
+            case kCharsetUtf8: return "UTF8";
+            default: return std::nullopt;
+        }
+    };
+    auto scaled = [&](const char* integer) -> std::optional<std::string> {
+        if (scale == 0) return integer;
+        if (scale > 0) return std::nullopt;
+        return "NUMERIC(" + std::to_string(StoragePrecision(type)) + "," + std::to_string(-scale) + ")";
+    };
+    switch (type) {
+        case SQL_SHORT: return scaled("SMALLINT");
+        case SQL_LONG: return scaled("INTEGER");
+        case SQL_INT64: return scaled("BIGINT");
+        case SQL_FLOAT: return "FLOAT";
+        case SQL_DOUBLE: return "DOUBLE PRECISION";
+        case SQL_TYPE_DATE: return "DATE";
+        case SQL_TYPE_TIME: return "TIME";
+        case SQL_TIMESTAMP: return "TIMESTAMP";
+        case SQL_BOOLEAN: return "BOOLEAN";
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            const int charset = subtype & 0xFF;
+            const std::optional<std::string> name = charsetName(charset);
+            const int width = BytesPerCharacter(charset);
+            if (!name || length <= 0 || length % width != 0) return std::nullopt;
+            return std::string(type == SQL_TEXT ? "CHAR(" : "VARCHAR(") + std::to_string(length / width) +
+                   ") CHARACTER SET " + *name;
+        }
+        case SQL_BLOB: {
+            if (subtype == isc_blob_untyped) return "BLOB SUB_TYPE BINARY";
+            const std::optional<std::string> name = charsetName(scale);
+            if (subtype != isc_blob_text || !name) return std::nullopt;
+            return "BLOB SUB_TYPE TEXT CHARACTER SET " + *name;
+        }
+        default: return std::nullopt;
+    }
+}
+
 }  // namespace drivers::firebird

@@ -1,6 +1,9 @@
 #pragma once
 #include <ibase.h>
 
+#include <optional>
+#include <string>
+
 #include "drivers/Driver.h"
 
 namespace drivers::firebird {
@@ -15,5 +18,11 @@ constexpr int kCharsetUtf8 = 4;
 // switched to text, which the server converts it to, so its values still arrive. Raises
 // DriverError for an ARRAY column, whose elements cannot be read as one value.
 ColumnInfo DescribeColumn(XSQLVAR& var);
+
+// The SQL type of a value of the described type, as a variable or an EXECUTE BLOCK input
+// is declared (blobs carry their character set in `scale`). Nothing for a type this
+// client cannot write out exactly: a character set it does not know the width of, a blob
+// of a subtype of its own, ARRAY and the like.
+std::optional<std::string> DeclaredType(short type, short subtype, short scale, short length);
 
 }  // namespace drivers::firebird

@@ -122,6 +122,78 @@ TEST_P(FirebirdValues, EveryValueComesBackExactly) {
     }
 }
 
+std::string RefusalOf(const std::exception_ptr& outcome) {
+    if (!outcome) return {};
+    try {
+        std::rethrow_exception(outcome);
+    } catch (const drivers::DriverError& e) {
+        return std::string(e.what()) + " [" + e.Code() + "]";
+    }
+}
+
+// Rows sent together, several to a statement, store what each row sent alone stores;
+// refused rows among them are the only ones refused, each in the words it gets alone.
+TEST_P(FirebirdValues, RowsSentTogetherStoreWhatEachRowAloneStores) {
+    auto connection = firebirdtest::OpenNewDatabase(GetParam(), "together");
+    connection->Execute(kTable);
+    const std::string values = "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+    auto insert = connection->Prepare(std::string("INSERT INTO exact (") + kColumns + ") VALUES (" + values + ")");
+    drivers::InsertTarget target{"exact", {}};
+    for (std::string column : {"ID", "I16", "I32", "I64", "N184", "D152", "N52", "F64", "F32", "VC", "CH", "MEMO",
+                               "BIN", "OCTETS", "D", "T", "TS", "B"})
+        target.columns.push_back(column);
+
+    // Enough copies of every case for several statements' worth of rows and some over. The
+    // refused rows come after the first few dozen, which the split at a refusal keeps
+    // together.
+    const std::vector<Case> cases = Cases();
+    std::vector<std::vector<TVariant>> rows;
+    std::vector<const Case*> expected;
+    for (int copy = 0; copy < 9; ++copy) {
+        for (const Case& c : cases) {
+            rows.push_back({static_cast<int64_t>(rows.size())});
+            rows.back().insert(rows.back().end(), c.in.begin(), c.in.end());
+            expected.push_back(&c);
+        }
+    }
+    const size_t duplicate = 41, tooLong = 50, notADate = 70;
+    rows[duplicate][0] = int64_t{3};
+    rows[tooLong][10] = std::string(21, 'x');
+    rows[notADate][14] = "not a date";
+    std::vector<const std::vector<TVariant>*> sent;
+    for (const auto& row : rows) sent.push_back(&row);
+
+    connection->SetAutoCommit(false);
+    const auto outcomes = connection->InsertEachInSavepoint(target, *insert, sent, "row");
+    connection->Commit();
+    connection->SetAutoCommit(true);
+
+    ASSERT_EQ(outcomes.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i != duplicate && i != tooLong && i != notADate) {
+            EXPECT_EQ(RefusalOf(outcomes[i]), "") << "row " << i;
+            continue;
+        }
+        std::string alone;
+        try {
+            insert->Execute(rows[i]);
+        } catch (const drivers::DriverError& e) {
+            alone = std::string(e.what()) + " [" + e.Code() + "]";
+        }
+        EXPECT_NE(alone, "") << "row " << i;
+        EXPECT_EQ(RefusalOf(outcomes[i]), alone) << "row " << i;
+    }
+
+    const auto stored = firebirdtest::Rows(*connection, std::string("SELECT ") + kColumns + " FROM exact ORDER BY id");
+    ASSERT_EQ(stored.size(), rows.size() - 3);
+    for (const auto& row : stored) {
+        const size_t i = static_cast<size_t>(row[0].GetInteger());
+        const std::vector<TVariant>& want = expected[i]->out.empty() ? expected[i]->in : expected[i]->out;
+        for (size_t c = 1; c < kColumnCount; ++c)
+            EXPECT_EQ(row[c], want[c - 1]) << expected[i]->what << ", row " << i << ", column " << c;
+    }
+}
+
 // A blob value goes in one of two ways, by its size and the blob's character set; both
 // store the same bytes. The sizes straddle the longest value the short way takes, and
 // rows of one statement switch between ways and NULLs.
