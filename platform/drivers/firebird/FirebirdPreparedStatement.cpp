@@ -49,7 +49,13 @@ void FirebirdPreparedStatement::InsertTogether(const std::string& insertInto, Va
     if (block_)
         for (const size_t size = block_->Rows(); rows.size() - at >= size; at += size)
             block_->Execute(tr, rows.subspan(at, size));
-    for (; at < rows.size(); ++at) Run(tr, *rows[at]);
+    for (; at < rows.size(); ++at) {
+        try {
+            Run(tr, *rows[at]);
+        } catch (const DriverError& error) {
+            throw RowRefusal(error, at);
+        }
+    }
 }
 
 }  // namespace drivers::firebird

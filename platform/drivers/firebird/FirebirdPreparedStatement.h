@@ -24,7 +24,8 @@ public:
 
     // For an INSERT whose text begins `insertInto` ("INSERT INTO t (a, b)"), in manual-commit
     // mode: runs for each of `rows`, several rows to a round trip where an InsertBlock
-    // takes them. Raises when the server refuses any; some of the rows may be stored then.
+    // takes them. Raises when the server refuses any, a RowRefusal where it refused a row
+    // sent alone; some of the rows may be stored then.
     void InsertTogether(const std::string& insertInto, ValueRows rows);
 
 private:
