@@ -50,8 +50,14 @@ std::string Deflated(std::string_view plain) {
     thread_local Compressor compressor;
     z_stream& stream = compressor.Reset();
     int code = Z_OK;
-    // Room for a block that does not shrink; the rare case that needs more grows it.
-    std::string packed(plain.size() + plain.size() / 1000 + 64, '\0');
+    // Room for a block that does not shrink; the rare case that needs more grows it. The
+    // room is kept for the thread's next block: clearing and faulting in a fresh buffer
+    // for every block costs about as much as compressing it.
+    // A much larger room left by a large buffer goes, so the thread keeps little.
+    const size_t room = plain.size() + plain.size() / 1000 + 64;
+    thread_local std::string packed;
+    if (packed.size() > 4 * room) std::string().swap(packed);
+    if (packed.size() < room) packed.resize(room);
     size_t read = 0;
     size_t written = 0;
     do {
