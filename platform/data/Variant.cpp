@@ -145,11 +145,13 @@ void TVariant::AssignBytes(std::string_view bytes) {
         value_.emplace<TBytes>(TBytes{std::string(bytes)});
 }
 
-void TVariant::AssignDecimal(std::string_view canonicalText) {
-    if (auto* held = std::get_if<TDecimal>(&value_))
-        held->text.assign(canonicalText);
+void TVariant::AssignDecimal(std::string_view text) {
+    if (!IsCanonicalDecimal(text))
+        *this = TVariant(ParseDecimal(text));
+    else if (auto* held = std::get_if<TDecimal>(&value_))
+        held->text.assign(text);
     else
-        value_.emplace<TDecimal>(TDecimal{std::string(canonicalText)});
+        value_.emplace<TDecimal>(TDecimal{std::string(text)});
 }
 
 std::string TVariant::ToString() const {

@@ -95,12 +95,12 @@ public:
     TDateTime ToDateTime() const;
     TBytes ToBytes() const;
 
-    // The value replaced by a text, bytes or a decimal in its canonical text, in the buffer
-    // the value already holds when it has that type: a reader that fills the same row again
-    // and again then allocates nothing for values that fit where the last one was.
+    // The value replaced by a text, bytes or the decimal of a text (read as ParseDecimal
+    // reads it, raising as it does), in the buffer the value already holds when it has that
+    // type: a reader that fills the same row again and again then allocates nothing for it.
     void AssignText(std::string_view text);
     void AssignBytes(std::string_view bytes);
-    void AssignDecimal(std::string_view canonicalText);
+    void AssignDecimal(std::string_view text);
 
     friend bool operator==(const TVariant&, const TVariant&) = default;
 

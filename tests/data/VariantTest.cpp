@@ -136,6 +136,11 @@ TEST(VariantAssign, InPlaceAssignmentsReplaceAnyValue) {
         EXPECT_EQ(text, TVariant("ab")) << held.ToString();
         EXPECT_EQ(bytes, TVariant(TBytes{std::string("\0b", 2)})) << held.ToString();
         EXPECT_EQ(decimal, TVariant(TDecimal{"-2.50"})) << held.ToString();
+        decimal.AssignDecimal("+.5");  // canonicalised as ParseDecimal does
+        EXPECT_EQ(decimal, TVariant(TDecimal{"0.5"}));
+        TVariant refused = held;
+        EXPECT_THROW(refused.AssignDecimal("n/a"), EConvertError);
+        EXPECT_EQ(refused, held);
     }
 }
 

@@ -73,12 +73,7 @@ void MyTextToVariant(TFieldType fieldType, const MYSQL_FIELD& field, std::string
                 }
                 break;
             }
-            case ftFMTBcd:
-                if (IsCanonicalDecimal(text))
-                    out.AssignDecimal(text);
-                else
-                    out = TVariant(ParseDecimal(text));
-                return;
+            case ftFMTBcd: out.AssignDecimal(text); return;
             case ftBlob:
             case ftBytes:
             case ftVarBytes: out.AssignBytes(text); return;

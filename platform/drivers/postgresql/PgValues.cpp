@@ -106,12 +106,7 @@ void PgTextToVariant(const PgApi& api, TFieldType fieldType, Oid type, std::stri
                 }
                 break;
             }
-            case ftFMTBcd:
-                if (IsCanonicalDecimal(text))
-                    out.AssignDecimal(text);
-                else
-                    out = TVariant(ParseDecimal(text));
-                return;
+            case ftFMTBcd: out.AssignDecimal(text); return;
             case ftBlob: {
                 // Decoded into a buffer that lives as long as the thread, then copied into
                 // the value's own: neither allocates once they have room.

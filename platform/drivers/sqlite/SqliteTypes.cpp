@@ -123,10 +123,7 @@ void ReadDecimalWithScale(std::string_view digits, int scale, TVariant& out) {
         if (decimals < scale) end = std::fill_n(end, scale - decimals, '0');
         text = std::string_view(padded, static_cast<size_t>(end - padded));
     }
-    if (IsCanonicalDecimal(text))
-        out.AssignDecimal(text);
-    else
-        out = TVariant(ParseDecimal(text));
+    out.AssignDecimal(text);
 }
 
 // The text parsed as `parse` reads it, or kept as text when it does not read.
@@ -212,14 +209,7 @@ void ReadValue(const Api& api, sqlite3_stmt* stmt, int index, const ColumnType& 
                     return;
                 }
             }
-            if (storageClass == SQLITE_TEXT) {
-                const std::string_view text = Text(api, stmt, index);
-                if (IsCanonicalDecimal(text))
-                    out.AssignDecimal(text);
-                else
-                    ReadParsedOrText(text, ParseDecimal, out);
-                return;
-            }
+            if (storageClass == SQLITE_TEXT) return ReadParsedOrText(Text(api, stmt, index), ParseDecimal, out);
             break;
         case ftBoolean:
             if (storageClass == SQLITE_INTEGER) {
