@@ -26,7 +26,7 @@ constexpr size_t kSmallestGroup = 4;
 // What a group's round trips cost, counted in rows sent: a group of g rows with refusals
 // every `gap` rows costs about `kRowsPerGroupCost`/g + g/(2 gap) a row, least at
 // g = sqrt(2 kRowsPerGroupCost gap).
-constexpr double kRowsPerGroupCost = 16;
+constexpr double kRowsPerGroupCost = 40;
 // The rows the pace remembers: older ones count for half each time this many more go.
 constexpr double kPaceMemory = 1024;
 

@@ -21,7 +21,7 @@ constexpr size_t kMaxParameters = 65535;
 // Statements of different row counts kept prepared: a group's size, the powers of two a
 // refused group splits into, the rests. Preparing one of 256 rows costs the server more
 // than running it.
-constexpr size_t kKeptInserts = 12;
+constexpr size_t kKeptInserts = 32;
 
 // The bytes a value takes in the execute packet, roughly.
 size_t PacketBytes(const TVariant& value) {
