@@ -176,8 +176,8 @@ private:
     std::string destinationSelect_;
     std::vector<ColumnBinding> bindings_;
     bool destinationBound_ = false;
-    BatchLines waitingLines_;  // of the rows posted since the last batch was handed over
-    BatchLines sendingLines_;  // of the batch in flight
+    BatchLines waitingLines_;             // of the rows posted since the last batch was handed over
+    BatchLines sendingLines_;             // of the batch in flight
     std::string destinationInsertNames_;  // AppendInsertNames of the bound destination
     std::string rowLine_;
 };

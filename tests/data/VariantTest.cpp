@@ -116,11 +116,13 @@ TEST(ParseDecimal, CanonicalisesWithoutLosingDigits) {
 // Readers keep a server's decimal text as it stands when it is already canonical: a text
 // taken for canonical that ParseDecimal would change would arrive altered.
 TEST(ParseDecimal, OnlyCanonicalTextsAreKeptAsTheyStand) {
-    for (const char* canonical : {"0", "7", "-7", "0.0", "-0.5", "12.50", "0.000", "-123456789012345678901234567890.1"}) {
+    for (const char* canonical :
+         {"0", "7", "-7", "0.0", "-0.5", "12.50", "0.000", "-123456789012345678901234567890.1"}) {
         EXPECT_TRUE(IsCanonicalDecimal(canonical)) << canonical;
         EXPECT_EQ(ParseDecimal(canonical).text, canonical);
     }
-    for (const char* other : {"", "-", "-0", "-0.00", "00", "01.5", "+1", " 1", "1 ", "1.", ".5", "1e3", "1.2.3", "--1"})
+    for (const char* other :
+         {"", "-", "-0", "-0.00", "00", "01.5", "+1", " 1", "1 ", "1.", ".5", "1e3", "1.2.3", "--1"})
         EXPECT_FALSE(IsCanonicalDecimal(other)) << other;
 }
 

@@ -96,17 +96,17 @@ TEST_F(SqliteExactness, RowsReadIntoOneBufferEachArriveWhole) {
         {TVariant(), TVariant(TDecimal{"0.5000"}), TVariant(TBytes{"ab"}), TVariant()},
     };
     auto insert = connection_->Prepare("INSERT INTO exact (t, d, b, day) VALUES (" + connection_->ParameterMarker(0) +
-                                       ", " + connection_->ParameterMarker(1) + ", " +
-                                       connection_->ParameterMarker(2) + ", " + connection_->ParameterMarker(3) + ")");
+                                       ", " + connection_->ParameterMarker(1) + ", " + connection_->ParameterMarker(2) +
+                                       ", " + connection_->ParameterMarker(3) + ")");
     for (const auto& row : rows) insert->Execute(row);
     auto result = connection_->Execute("SELECT t, d, b, day FROM exact ORDER BY id");
     std::vector<TVariant> row;
     for (const auto& expected : rows) {
         ASSERT_TRUE(result->Next(row));
         EXPECT_EQ(row, (std::vector<TVariant>{expected[0].IsNull() || expected[0].Type() == TVarType::Text
-                                                   ? expected[0]
-                                                   : TVariant(expected[0].ToString()),
-                                               expected[1], expected[2], expected[3]}));
+                                                  ? expected[0]
+                                                  : TVariant(expected[0].ToString()),
+                                              expected[1], expected[2], expected[3]}));
     }
     EXPECT_FALSE(result->Next(row));
 }
