@@ -80,6 +80,8 @@ StartedServer StartMariaDb(const std::string& folder, const std::string& passwor
         argv.insert(argv.end(), user.begin(), user.end());
         const std::vector<std::string>& storage = durability == Durability::Fast ? kFastStorage : kDurableStorage;
         argv.insert(argv.end(), storage.begin(), storage.end());
+        // What the server says before its error log is open (a refused option, a file it
+        // cannot write) goes to its own output.
         const pid_t pid = StartProcess({argv, {}, "", folder, folder + "/mariadbd.out"});
         record(pid, kServer, SIGTERM);
         const ServerSettings root{"localhost", 0, "root", "", ""};
@@ -95,7 +97,7 @@ StartedServer StartMariaDb(const std::string& folder, const std::string& passwor
         if (result != WaitResult::Answers) {
             throw std::runtime_error(std::string("mariadbd ") +
                                      (result == WaitResult::Exited ? "exited" : "did not answer in time") + "\n" +
-                                     LogTail(log));
+                                     LogTail(log) + LogTail(folder + "/mariadbd.out"));
         }
         MariaDbExecute(root, CreateLogins(password), socket);
         StartedServer server;
