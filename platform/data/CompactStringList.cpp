@@ -81,7 +81,9 @@ int TCompactStringList::Add(std::string_view line) {
 
 // The block is compressed on another thread meanwhile; the next one gets room of its own.
 void TCompactStringList::SealOpenBlock() {
-    packed_.reserve(packed_.size() + 1);
+    // Room for the block before the buffer changes hands, so that adding it cannot fail
+    // halfway; growing by half keeps a list of many blocks from moving them all each time.
+    if (packed_.size() == packed_.capacity()) packed_.reserve(packed_.size() + packed_.size() / 2 + 16);
     std::string full = zlibblock::BlockBuffer(kBlockBytes + kBlockBytes / 16);
     full.swap(open_.bytes);
     try {
