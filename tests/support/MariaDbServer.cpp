@@ -47,6 +47,8 @@ StartedServer StartMariaDb(const std::string& folder, const std::string& passwor
     const std::string data = folder + "/data";
     const std::string socket = folder + "/mariadb.sock";
     const std::string log = folder + "/mariadb.log";
+    // Its own file: one we opened as root would be closed to the server's error log.
+    const std::string installLog = folder + "/mariadb-install.log";
     fs::create_directories(folder);
     GiveTo(folder, account);
 
@@ -58,9 +60,10 @@ StartedServer StartMariaDb(const std::string& folder, const std::string& passwor
                                      "--skip-name-resolve"};
     install.insert(install.end(), user.begin(), user.end());
     install.insert(install.end(), kFastStorage.begin(), kFastStorage.end());
-    const int installed = RunProcess({install, {}, "", folder, log});
+    const int installed = RunProcess({install, {}, "", folder, installLog});
     if (installed != 0) {
-        throw std::runtime_error("mariadb-install-db failed (exit " + std::to_string(installed) + ")\n" + LogTail(log));
+        throw std::runtime_error("mariadb-install-db failed (exit " + std::to_string(installed) + ")\n" +
+                                 LogTail(installLog));
     }
 
     for (int attempt = 1;; ++attempt) {

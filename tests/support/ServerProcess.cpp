@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -33,12 +34,20 @@ Account LookUp(const std::string& user) {
     if (user.empty()) {
         return account;
     }
-    const passwd* entry = getpwnam(user.c_str());
-    if (entry == nullptr) {
+    // The servers start on threads of their own, and getpwnam's shared answer could
+    // hand one server's folder to another's account.
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    const int error = getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found);
+    if (error != 0) {
+        throw std::system_error(error, std::generic_category(), "cannot look up the account " + user);
+    }
+    if (found == nullptr) {
         throw std::runtime_error("there is no account named " + user);
     }
-    account.uid = entry->pw_uid;
-    account.gid = entry->pw_gid;
+    account.uid = entry.pw_uid;
+    account.gid = entry.pw_gid;
     account.change = true;
     account.name = user;
     return account;
