@@ -87,7 +87,7 @@ std::vector<std::exception_ptr> Connection::InsertEachInSavepoint(const InsertTa
                                                                   const std::vector<const std::vector<TVariant>*>& rows,
                                                                   const std::string& savepoint) {
     // a row of defaults only: no bulk form names no columns
-    if (!InsertsInBulk() || target.columns.empty() || rows.size() < 2)
+    if (!InsertsInBulk() || target.columns.empty() || rows.size() < 2 || !SavepointsUndoRowsOf(target))
         return ExecuteEachInSavepoint(statement, rows, savepoint);
     std::vector<std::exception_ptr> outcomes(rows.size());
     InsertInGroups(target, statement, Rows(rows), savepoint, outcomes.data());

@@ -181,6 +181,11 @@ protected:
     using Rows = std::span<const std::vector<TVariant>* const>;
     // Whether InsertTogether is worth more than a savepoint per row on this server.
     virtual bool InsertsInBulk() const { return false; }
+    // Whether rolling back to a savepoint takes back the rows written into `target`. A group
+    // the server refuses part-way may have left the rows before the refused one written;
+    // they may be sent again only where the savepoint undid them, so into any other table
+    // rows go one at a time.
+    virtual bool SavepointsUndoRowsOf(const InsertTarget&) { return true; }
     // Sends all of `rows` into `target` in the server's bulk way; raises when it refuses
     // any of them, and the caller's savepoint then undoes the rest. A RowRefusal names the
     // row the server refused, or the one it most likely refused: only a guide to where to

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "MyResult.h"
+#include "MySqlDriver.h"
 #include "MyStatement.h"
 #include "MyStatementText.h"
 
@@ -67,6 +69,39 @@ size_t RowHoldingDuplicate(const DriverError& error, std::span<const std::vector
     return holder;
 }
 
+// The database and table names that `table`, a name as the server reads it (bare or in
+// backquotes, with its database or without), stands for; empty when it is not such a name.
+std::optional<std::pair<std::optional<std::string>, std::string>> DatabaseAndTable(const std::string& table) {
+    std::vector<std::string> names;
+    SqlScanner scanner(table, Dialect());
+    SqlToken token;
+    bool nameDue = true;
+    while (scanner.Next(token)) {
+        const std::string_view text = token.Text(table);
+        if (!nameDue && token.Is(table, '.')) {
+            nameDue = true;
+            continue;
+        }
+        if (!nameDue || names.size() == 2) return std::nullopt;
+        if (token.kind == SqlToken::Kind::Word) {
+            names.emplace_back(text);
+        } else if (token.kind == SqlToken::Kind::Quoted && token.closed && text.size() >= 2 && text[0] == '`') {
+            std::string name;
+            for (size_t at = 1; at + 1 < text.size(); ++at) {
+                name += text[at];
+                if (text[at] == '`') ++at;  // a doubled backquote stands for one
+            }
+            names.push_back(std::move(name));
+        } else {
+            return std::nullopt;
+        }
+        nameDue = false;
+    }
+    if (nameDue) return std::nullopt;
+    if (names.size() == 1) return std::make_pair(std::nullopt, names[0]);
+    return std::make_pair(std::optional<std::string>(names[0]), names[1]);
+}
+
 void DiscardPendingResults(const MyApi& api, MYSQL* conn) {
     while (api.mysql_next_result(conn) == 0) MyResultPtr(api.mysql_store_result(conn), MyResultDeleter{&api});
 }
@@ -83,6 +118,7 @@ void MyConnection::Open(const ConnectParams& params) {
 void MyConnection::Close() {
     multiRowInserts_.clear();
     packetBudgetRead_ = false;
+    transactionalTables_.clear();
     if (!session_) return;
     session_->Close();  // statements still holding the session now fail cleanly
     session_.reset();
@@ -94,12 +130,20 @@ MySession& MyConnection::Session() const {
 }
 
 void MyConnection::SetAutoCommit(bool on) {
+    transactionalTables_.clear();
     if (session_) session_->SetAutoCommit(on);
     autoCommit_ = on;
 }
 
-void MyConnection::Commit() { Session().Commit(); }
-void MyConnection::Rollback() { Session().Rollback(); }
+void MyConnection::Commit() {
+    transactionalTables_.clear();
+    Session().Commit();
+}
+
+void MyConnection::Rollback() {
+    transactionalTables_.clear();
+    Session().Rollback();
+}
 void MyConnection::Savepoint(const std::string& name) { Session().Savepoint(name); }
 void MyConnection::RollbackToSavepoint(const std::string& name) { Session().RollbackToSavepoint(name); }
 void MyConnection::ReleaseSavepoint(const std::string& name) { Session().ReleaseSavepoint(name); }
@@ -168,6 +212,28 @@ void MyConnection::InsertTogether(const InsertTarget& target, PreparedStatement&
         }
         first = end;
     }
+}
+
+bool MyConnection::SavepointsUndoRowsOf(const InsertTarget& target) {
+    if (const auto known = transactionalTables_.find(target.table); known != transactionalTables_.end())
+        return known->second;
+    // A view, a name not found or one that matches several tables (names compare without
+    // regard to case here) counts as without transactions: rows one at a time are right
+    // into any table.
+    int tables = 0;
+    bool transactions = false;
+    if (const auto names = DatabaseAndTable(target.table)) {
+        const TVariant database = names->first ? TVariant(*names->first) : TVariant();
+        std::unique_ptr<Result> engines =
+            Execute("SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e"
+                    " ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = COALESCE(?, DATABASE()) AND t.TABLE_NAME = ?",
+                    {database, TVariant(names->second)});
+        for (std::vector<TVariant> row; engines->Next(row); ++tables)
+            transactions = row.size() == 1 && row[0].ToString() == "YES";
+    }
+    const bool transactional = tables == 1 && transactions;
+    transactionalTables_.emplace(target.table, transactional);
+    return transactional;
 }
 
 MyStatement& MyConnection::MultiRowInsert(const InsertTarget& target, size_t rowCount) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ protected:
     // Multi-row INSERTs, each as large as the server's packet limit lets it be.
     bool InsertsInBulk() const override { return true; }
     void InsertTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows) override;
+    // Only a table of an engine with transactions (InnoDB, not MyISAM, Aria or MEMORY)
+    // takes back what a multi-row INSERT wrote before the row it was refused at.
+    bool SavepointsUndoRowsOf(const InsertTarget& target) override;
 
 private:
     MySession& Session() const;
@@ -55,6 +59,9 @@ private:
     std::vector<PreparedInsert> multiRowInserts_;  // the latest last
     bool packetBudgetRead_ = false;
     size_t packetBudget_ = 0;
+    // Whether each table written in the current transaction has transactions, asked once:
+    // while the transaction holds rows of it no other session can change its engine.
+    std::map<std::string, bool> transactionalTables_;
 
     std::shared_ptr<MySession> session_;
     bool autoCommit_ = true;

@@ -58,3 +58,45 @@ TEST(MyBulkRefusals, AWrongGuessAtTheRefusedRowEndsAsRowsSentOneAtATime) {
 }
 
 }  // namespace
+
+// A table without transactions keeps the rows a multi-row INSERT wrote before the row it
+// was refused at, whatever the savepoint: those rows must never be sent again, and a NULL
+// for a NOT NULL column, refused alone, would be stored as the column's default in a
+// statement of several rows. Into such a table rows sent together end as rows sent one at
+// a time, also where the table's name carries its database and the connection's own
+// database holds a table of that name with transactions.
+TEST(MyBulkRefusals, IntoATableWithoutTransactionsRowsEndAsRowsSentOneAtATime) {
+    struct Case {
+        const char* engine;
+        bool inOtherDatabase;
+    };
+    const Case cases[] = {{"MyISAM", false}, {"MEMORY", false}, {"MyISAM", true}};
+    // refusals first, side by side, spread, at the edge of a call of 256 rows and last
+    std::string kinds(600, '.');
+    for (size_t at : {0, 40, 41, 42, 157, 255, 256, 257, 380, 511, 599}) kinds[at] = at % 2 == 0 ? 't' : 'n';
+    using Row = std::vector<TVariant>;
+    std::vector<Row> values;
+    for (size_t i = 0; i < kinds.size(); ++i)
+        values.push_back({int64_t{kinds[i] == 't' ? 0 : static_cast<int64_t>(i) + 1},
+                          kinds[i] == 'n' ? TVariant() : TVariant(int64_t{7})});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + (c.inOtherDatabase ? " in another database" : ""));
+        drivercontract::SentRows sent[2];
+        for (int bulk = 0; bulk < 2; ++bulk) {
+            auto db = mytest::Open(mytest::Server::NewDatabase());
+            std::string table = "t";
+            if (c.inOtherDatabase) {
+                db->Execute("CREATE TABLE t (k INTEGER NOT NULL PRIMARY KEY, v INTEGER NOT NULL) ENGINE=InnoDB");
+                table = "`" + mytest::Server::NewDatabase() + "`.`t`";
+            }
+            db->Execute("CREATE TABLE " + table +
+                        " (k INTEGER NOT NULL PRIMARY KEY, v INTEGER NOT NULL) ENGINE=" + c.engine);
+            db->Execute("INSERT INTO " + table + " VALUES (0, 0)");
+            sent[bulk] = drivercontract::SendRows(*db, {table, {"k", "v"}}, values, bulk, "k");
+        }
+        EXPECT_EQ(sent[1].outcomes, sent[0].outcomes);
+        EXPECT_EQ(sent[1].contents, sent[0].contents);
+        EXPECT_EQ(std::count(sent[0].outcomes.begin(), sent[0].outcomes.end(), "taken"),
+                  static_cast<std::ptrdiff_t>(values.size()) - 11);
+    }
+}
