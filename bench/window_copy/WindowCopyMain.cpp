@@ -10,10 +10,12 @@
 //
 // The servers come from TABULON_TEST_SERVERS (run.sh starts them).
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSql.h"
@@ -22,6 +24,7 @@
 #include "QdDbConnectionInfo.h"
 #include "QdTableInfo.h"
 #include "RoundStatistics.h"
+#include "ServerClients.h"
 #include "Startup.h"
 #include "Stopwatch.h"
 #include "WindowDriver.h"
@@ -33,7 +36,7 @@ const char* const kColumns[] = {"Id", "Name", "Amount", "Ratio", "Note"};
 
 struct Options {
     int rows = 100000;
-    int rounds = 3;
+    int rounds = 7;
     std::string scratch;
 };
 
@@ -100,6 +103,31 @@ LoopTiming ImporterOnce(TQdDbConnectionInfo& source, TQdDbConnectionInfo& destin
     return stopwatch.Elapsed();
 }
 
+// Empties the destination and lets the server finish with the deleted rows before the
+// next run: otherwise each run meets the dead rows of the one before, as many or as few
+// as the server's background cleaning has left, and that decides more of the time than
+// the window does. DELETE, not TRUNCATE: the sessions that read the table hold locks
+// TRUNCATE waits for.
+void EmptyAndSettle(const BenchTarget& target) {
+    RunStatements(target, {"DELETE FROM " + Q(target, kTable)});
+    const testsupport::ServerSettings login{target.host, target.port, target.user, target.password, target.database};
+    if (target.kind == dtPostgreSql) {
+        // Outside a transaction block, as VACUUM must be.
+        testsupport::PostgreSqlExecute(login, target.database, "VACUUM " + Q(target, kTable));
+    } else if (target.kind == dtMySql) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            const auto row = FirstRow(target, "SHOW GLOBAL STATUS LIKE 'Innodb_history_list_length'");
+            if (row.size() < 2 || row[1] == "0") return;
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::printf("note: InnoDB still has %s undo logs to purge after 20 s\n", row[1].c_str());
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+}
+
 struct Pair {
     const char* label;
     BenchTarget source;
@@ -140,15 +168,13 @@ int main(int argc, char** argv) try {
         DescribeTarget(destination, pair.destination, deSqlDB);
         source.Open();
         destination.Open();
-        // DELETE, not TRUNCATE: the sessions that read the table hold locks TRUNCATE waits for.
-        const std::string empty = "DELETE FROM " + Q(pair.destination, kTable);
         // One untimed run of each first: the report form's first showing and the servers'
         // first sight of the table are no part of what is compared.
         {
             QString header;
-            RunStatements(pair.destination, {empty});
+            EmptyAndSettle(pair.destination);
             window.CopyOnce(false, header);
-            RunStatements(pair.destination, {empty});
+            EmptyAndSettle(pair.destination);
             ImporterOnce(source, destination, false);
         }
         for (const bool ticked : {true, false}) {
@@ -156,7 +182,7 @@ int main(int argc, char** argv) try {
             for (int round = 0; round < options.rounds; ++round) {
                 LoopTiming times[2];  // 0 the window's, 1 the importer's
                 for (int turn = 0; turn < 2; ++turn) {
-                    RunStatements(pair.destination, {empty});
+                    EmptyAndSettle(pair.destination);
                     if ((turn == 0) == (round % 2 == 0)) {
                         QString header;
                         times[0] = window.CopyOnce(ticked, header);
