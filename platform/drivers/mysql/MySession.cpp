@@ -1,6 +1,8 @@
 #include "MySession.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "MySqlDriver.h"
 
@@ -21,6 +23,14 @@ std::string Joined(std::string first, const std::string& second) {
     if (first.empty()) return second;
     if (second.empty()) return first;
     return first + "; " + second;
+}
+
+// Refusals of a row's own values (a duplicate key, a NULL, a value out of range or too
+// long, a CHECK or foreign key): the server undoes the statement alone and the transaction
+// goes on, unlike a deadlock or a lock wait, after which it may have ended.
+bool UndoesTheStatementOnly(unsigned int code) {
+    static constexpr unsigned int kRowRefusals[] = {1048, 1062, 1264, 1265, 1292, 1364, 1366, 1406, 1452, 4025};
+    return std::find(std::begin(kRowRefusals), std::end(kRowRefusals), code) != std::end(kRowRefusals);
 }
 
 }  // namespace
@@ -52,6 +62,7 @@ void MySession::Close() {
     deferredReleases_.clear();
     rolledBackTo_.clear();
     keptSavepoint_.clear();
+    unchangedSince_.clear();
     conn_.reset();
 }
 
@@ -116,23 +127,32 @@ void MySession::EndTransaction(const char* sql) {
     deferredReleases_.clear();
     keptSavepoint_.clear();
     rolledBackTo_.clear();
+    unchangedSince_.clear();
     if (waiting || !statusKnown_ || (ServerStatus() & SERVER_STATUS_IN_TRANS)) Run(sql);
 }
 
 void MySession::Savepoint(const std::string& name) {
     if (!keptSavepoint_.empty() && keptSavepoint_ == name) {
         keptSavepoint_.clear();
-        return;
+    } else {
+        Run(Joined(TakePreamble(true), "SAVEPOINT " + Quoted(name)));
     }
-    Run(Joined(TakePreamble(true), "SAVEPOINT " + Quoted(name)));
+    unchangedSince_ = name;
 }
 
 void MySession::RollbackToSavepoint(const std::string& name) {
-    Run(Joined(TakePreamble(false), "ROLLBACK TO SAVEPOINT " + Quoted(name)));
+    if (!unchangedSince_.empty() && unchangedSince_ == name) {
+        // the refusals left the transaction open, as the last reply's status says
+        statusKnown_ = true;
+    } else {
+        Run(Joined(TakePreamble(false), "ROLLBACK TO SAVEPOINT " + Quoted(name)));
+    }
     rolledBackTo_ = name;
+    unchangedSince_ = name;
 }
 
 void MySession::ReleaseSavepoint(const std::string& name) {
+    unchangedSince_.clear();
     const std::string release = "RELEASE SAVEPOINT " + Quoted(name);
     // A release changes no data, so inside a transaction it waits for the next statement
     // and goes with it: a row's release and the next row's savepoint cost one round trip.
@@ -148,6 +168,7 @@ void MySession::ReleaseSavepoint(const std::string& name) {
 
 void MySession::SendQuery(const std::string& sql) {
     MYSQL* conn = Handle();
+    unchangedSince_.clear();
     const std::string preamble = TakePreamble(true);
     const std::string joined = preamble.empty() ? std::string() : Joined(preamble, sql);
     const std::string& text = preamble.empty() ? sql : joined;
@@ -202,11 +223,13 @@ DriverError MySession::Failure() {
 
 DriverError MySession::Failure(MYSQL_STMT* stmt) {
     statusKnown_ = false;
+    if (!UndoesTheStatementOnly(api_.mysql_stmt_errno(stmt))) unchangedSince_.clear();
     return MakeMyError(api_, stmt);
 }
 
 void MySession::Run(const std::string& sql) {
     MYSQL* conn = Handle();
+    unchangedSince_.clear();
     if (api_.mysql_real_query(conn, sql.data(), sql.size())) throw Failure();
     for (;;) {
         MyResultPtr(api_.mysql_store_result(conn), MyResultDeleter{&api_});

@@ -59,7 +59,10 @@ public:
     DriverError Failure();
     DriverError Failure(MYSQL_STMT* stmt);
     // A round trip whose replies all arrived: the status flags are current again.
-    void Succeeded() { statusKnown_ = true; }
+    void Succeeded() {
+        statusKnown_ = true;
+        unchangedSince_.clear();
+    }
 
     // The row, counted from 1, that the server's diagnostics name for the failure of the
     // statement just run, which must be the last one sent; 0 when they name none or the
@@ -98,6 +101,12 @@ private:
     // share their savepoint.
     std::string rolledBackTo_;
     std::string keptSavepoint_;
+    // The savepoint that still marks the present state: since it was set or rolled back
+    // to, nothing has run but prepared statements the server refused for a row's own
+    // values, each of which it undid whole, so rolling back to it has nothing to undo and
+    // costs no round trip. A refused group of rows, or a refused row, is undone by its
+    // own refusal.
+    std::string unchangedSince_;
     bool numbersFailedRows_ = true;  // until the server refuses to say
     // The rows the server is still sending, while a result reads them.
     mutable std::weak_ptr<MyRowStream> stream_;

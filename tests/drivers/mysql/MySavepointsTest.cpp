@@ -24,6 +24,48 @@ TEST_F(MyTransactions, AReleaseOutsideATransactionIsRefusedByTheServerAtOnce) {
     EXPECT_EQ(CountSeenByOthers(), 1);
 }
 
+// A statement refused for a row's own values is undone by the server alone, so a rollback
+// to a savepoint with nothing else since need not be sent; anything taken since, before or
+// after such refusals, must still be undone, and a released savepoint stays gone. Steps:
+// 'S' savepoint, 't' a prepared insert taken, 'q' a text insert taken, 'r' a prepared
+// insert refused, 'B' rollback to the savepoint, 'R' its release, 'X' a rollback the server
+// refuses as the savepoint is gone.
+TEST_F(MyTransactions, ARollbackUndoesWhatWasTakenSinceTheSavepointAroundRefusals) {
+    const std::pair<const char*, int64_t> cases[] = {
+        {"StrB", 1},   {"SrtrB", 1},  {"SqrB", 1},  {"SrBtB", 1},  {"SrBRStrB", 1},
+        {"StBtrB", 1}, {"StRSrB", 2}, {"SrBRX", 1}, {"SrBtRX", 2}, {"SBrBqB", 1},
+    };
+    db->SetAutoCommit(false);
+    auto insert = db->Prepare("INSERT INTO " + table + " VALUES (?)");
+    for (const auto& [steps, kept] : cases) {
+        SCOPED_TRACE(steps);
+        db->Execute("DELETE FROM " + table);
+        Insert(0);
+        db->Commit();
+        int64_t key = 0;
+        for (const char* step = steps; *step; ++step) {
+            switch (*step) {
+                case 'S': db->Savepoint("row"); break;
+                case 't': insert->Execute({++key}); break;
+                case 'q': Insert(static_cast<int>(++key)); break;
+                case 'r': EXPECT_THROW(insert->Execute({int64_t{0}}), drivers::DriverError); break;
+                case 'B': db->RollbackToSavepoint("row"); break;
+                case 'R': db->ReleaseSavepoint("row"); break;
+                case 'X':
+                    try {
+                        db->RollbackToSavepoint("row");
+                        ADD_FAILURE() << "rolled back to a released savepoint";
+                    } catch (const drivers::DriverError& e) {
+                        EXPECT_EQ(e.Code(), "1305") << e.what();
+                    }
+                    break;
+            }
+        }
+        db->Commit();
+        EXPECT_EQ(CountSeenByOthers(), kept);
+    }
+}
+
 // Where rows sent in bulk are refused, the row put down for it (by the server's
 // diagnostics, or on servers without them by the value a duplicate key's message quotes)
 // is only a guess: a key of two columns is quoted as "1-2", which may be the text of
