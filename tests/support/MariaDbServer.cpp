@@ -62,8 +62,9 @@ StartedServer StartMariaDb(const std::string& folder, const std::string& passwor
     install.insert(install.end(), kFastStorage.begin(), kFastStorage.end());
     const int installed = RunProcess({install, {}, "", folder, installLog});
     if (installed != 0) {
+        // The script ends with a page of general advice; the server's own reason is above it.
         throw std::runtime_error("mariadb-install-db failed (exit " + std::to_string(installed) + ")\n" +
-                                 LogTail(installLog));
+                                 LogTail(installLog, 80));
     }
 
     for (int attempt = 1;; ++attempt) {
