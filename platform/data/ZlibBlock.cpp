@@ -103,33 +103,37 @@ std::string Inflated(std::string_view packed, size_t plainSize) {
 
 namespace {
 
-// The one thread that compresses deferred blocks, in the order they came, started when
-// the first arrives; it finishes what waits before the process ends.
-class CompressingThread {
+// The threads that compress deferred blocks, in the order they came, started as blocks
+// arrive; they finish what waits before the process ends. Compressing a list's lines costs
+// more than writing them, so one thread alone would hold back a copy that fills blocks
+// faster than it compresses them; a second one keeps up, and more would only take cores
+// from the servers and the copy itself.
+class CompressingThreads {
 public:
-    static CompressingThread& Instance() {
-        static CompressingThread instance;
+    static CompressingThreads& Instance() {
+        static CompressingThreads instance;
         return instance;
     }
 
-    ~CompressingThread() {
+    ~CompressingThreads() {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
         }
-        waiting_.notify_one();
-        if (thread_.joinable()) thread_.join();
+        waiting_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
     }
 
     // False when enough blocks wait already: the caller compresses its own.
     bool Take(const std::shared_ptr<DeferredBlock>& block) {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (queue_.size() >= kMostWaiting) return false;
-        if (!thread_.joinable()) {
+        // Another thread only when every one there is has a block already.
+        if (threads_.size() < MostThreads() && queue_.size() + busy_ >= threads_.size()) {
             try {
-                thread_ = std::thread([this] { Run(); });
+                threads_.emplace_back([this] { Run(); });
             } catch (const std::system_error&) {
-                return false;
+                if (threads_.empty()) return false;
             }
         }
         queue_.push_back(block);
@@ -140,7 +144,10 @@ public:
 private:
     static constexpr size_t kMostWaiting = 8;
 
-    CompressingThread() = default;
+    CompressingThreads() { threads_.reserve(kMostThreads); }
+
+    static constexpr size_t kMostThreads = 2;
+    static size_t MostThreads() { return std::thread::hardware_concurrency() > 2 ? kMostThreads : 1; }
 
     void Run() {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -149,17 +156,20 @@ private:
             if (queue_.empty()) return;
             const std::shared_ptr<DeferredBlock> block = std::move(queue_.front());
             queue_.pop_front();
+            ++busy_;
             lock.unlock();
             block->Compress();
             lock.lock();
+            --busy_;
         }
     }
 
     std::mutex mutex_;
     std::condition_variable waiting_;
     std::deque<std::shared_ptr<DeferredBlock>> queue_;
+    size_t busy_ = 0;  // threads compressing a block now
     bool stopping_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 // The plain buffers of compressed blocks, kept for BlockBuffer; a few suffice, as blocks
@@ -240,7 +250,7 @@ std::shared_ptr<const DeferredBlock> DeflatedLater(std::string&& plain) {
     auto block = std::make_shared<DeferredBlock>(std::move(plain));
     bool taken = false;
     try {
-        taken = CompressingThread::Instance().Take(block);
+        taken = CompressingThreads::Instance().Take(block);
     } catch (const std::exception&) {
         // compressed here instead
     }

@@ -15,11 +15,11 @@ std::string Deflated(std::string_view plain);
 // The `plainSize` bytes that `packed` (made by Deflated) holds.
 std::string Inflated(std::string_view packed, size_t plainSize);
 
-// A block compressed by a thread of the module's own while the thread that filled it goes
-// on: compressing costs more than writing the texts it holds. When that thread has more
-// blocks waiting than it keeps up with, the caller compresses its block itself, so the
-// plain blocks waiting stay few. A block that cannot be compressed (out of memory) keeps
-// its plain bytes.
+// A block compressed by one of the module's own threads (two where the machine has the
+// cores) while the thread that filled it goes on: compressing costs more than writing the
+// texts it holds. When those threads have more blocks waiting than they keep up with, the caller compresses its block
+// itself, so the plain blocks waiting stay few. A block that cannot be compressed (out of memory) keeps its plain
+// bytes.
 class DeferredBlock {
 public:
     explicit DeferredBlock(std::string&& plain);
@@ -30,7 +30,7 @@ public:
     // The plain bytes again, once the compression has ended; may be read from any thread.
     std::string Plain() const;
 
-    void Compress();  // for the compressing thread
+    void Compress();  // for a compressing thread
 
 private:
     const size_t plainSize_;
@@ -41,7 +41,7 @@ private:
     std::string packed_;
 };
 
-// Hands `plain` to the compressing thread; when this raises, `plain` is left as it was.
+// Hands `plain` to the compressing threads; when this raises, `plain` is left as it was.
 std::shared_ptr<const DeferredBlock> DeflatedLater(std::string&& plain);
 
 // An empty buffer with room for `capacity` bytes, for the next block to be filled: the
