@@ -109,7 +109,9 @@ TField& TDataSet::FieldByName(const std::string& name) const {
 
 // ---- cursor ----
 
-int TDataSet::RecordCount() const { return uniDirectional_ ? rowsRead_ : static_cast<int>(records_.Count()); }
+int TDataSet::RecordCount() const {
+    return uniDirectional_ ? rowsRead_ : static_cast<int>(records_.Count()) + (postedUnstored_ ? 1 : 0);
+}
 
 int TDataSet::RecNo() const { return uniDirectional_ ? rowsRead_ : current_ + 1; }
 
@@ -125,6 +127,7 @@ void TDataSet::SetRecNo(int recNo) {
     CheckActive();
     CheckBiDirectional();
     CheckBrowseMode();
+    StorePostedInsert();
     forgettable_ = -1;
     if (records_.IsEmpty()) return;
     current_ = std::clamp(recNo, 1, RecordCount()) - 1;
@@ -139,6 +142,7 @@ void TDataSet::First() {
     if (uniDirectional_ && rowsRead_ <= 1) return;
     CheckBiDirectional();
     CheckBrowseMode();
+    StorePostedInsert();
     ResetCursor();
 }
 
@@ -146,6 +150,7 @@ void TDataSet::Last() {
     CheckActive();
     CheckBiDirectional();
     CheckBrowseMode();
+    StorePostedInsert();
     forgettable_ = -1;
     current_ = RecordCount() - 1;
     bof_ = records_.IsEmpty();
@@ -156,6 +161,7 @@ void TDataSet::Next() {
     CheckActive();
     if (uniDirectional_) return FetchNextRow();
     CheckBrowseMode();
+    StorePostedInsert();
     forgettable_ = -1;
     if (current_ + 1 < RecordCount()) {
         ++current_;
@@ -169,6 +175,7 @@ void TDataSet::Prior() {
     CheckActive();
     CheckBiDirectional();
     CheckBrowseMode();
+    StorePostedInsert();
     forgettable_ = -1;
     if (current_ > 0) {
         --current_;
@@ -181,13 +188,25 @@ void TDataSet::Prior() {
 // ---- changes ----
 
 void TDataSet::SetKeepsPostedInserts(bool keep) {
+    if (keep) {
+        StorePostedInsert();
+        forgettable_ = -1;
+    }
     keepsPostedInserts_ = keep;
-    if (keep) forgettable_ = -1;
+}
+
+void TDataSet::StorePostedInsert() const {
+    if (!postedUnstored_) return;
+    records_.Insert(static_cast<size_t>(forgettable_), decoded_);
+    postedUnstored_ = false;
 }
 
 void TDataSet::ForgetPostedInsert() {
     if (forgettable_ < 0) return;
-    records_.Erase(static_cast<size_t>(forgettable_));
+    if (postedUnstored_)
+        postedUnstored_ = false;
+    else
+        records_.Erase(static_cast<size_t>(forgettable_));
     decodedAt_ = -1;
     if (current_ > forgettable_ || current_ >= RecordCount()) --current_;
     forgettable_ = -1;
@@ -195,6 +214,7 @@ void TDataSet::ForgetPostedInsert() {
 }
 
 void TDataSet::StartChange(TDataSetState state, int insertAt) {
+    StorePostedInsert();
     forgettable_ = -1;
     // The buffer keeps its values' space from one change to the next.
     if (state == TDataSetState::dsEdit)
@@ -247,6 +267,7 @@ void TDataSet::Edit() {
     CheckActive();
     CheckBiDirectional();
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+    StorePostedInsert();
     if (records_.IsEmpty()) {
         Append();
         return;
@@ -260,7 +281,12 @@ void TDataSet::Post() {
             if (!assigned_[i]) editBuffer_[i] = TVariant();
         DoPostInsert(editBuffer_);
         current_ = std::min(insertAt_, RecordCount());
-        records_.Insert(static_cast<size_t>(current_), editBuffer_);
+        // A record the next insert forgets is packed only when something else needs it
+        // stored: a copy's destination then never packs its rows.
+        if (keepsPostedInserts_)
+            records_.Insert(static_cast<size_t>(current_), editBuffer_);
+        else
+            postedUnstored_ = true;
         if (!keepsPostedInserts_) forgettable_ = current_;
     } else if (state_ == TDataSetState::dsEdit) {
         DoPostEdit(current_, editBuffer_);
@@ -299,6 +325,7 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
+    StorePostedInsert();
     forgettable_ = -1;
     Cancel();
     if (records_.IsEmpty()) throw EDatabaseError("Cannot delete from an empty dataset");
@@ -331,6 +358,7 @@ void TDataSet::ReadRecord(int index, std::vector<TVariant>& values) const {
     CheckBiDirectional();
     if (index < 0 || index >= RecordCount())
         throw EListError("Record index (" + std::to_string(index) + ") out of bounds");
+    StorePostedInsert();
     packedrecord::Unpack(records_[static_cast<size_t>(index)], values);
 }
 
@@ -386,12 +414,14 @@ void TDataSet::CheckRecordWidth(size_t valueCount) const {
 
 void TDataSet::AppendRecord(const std::vector<TVariant>& record) {
     CheckRecordWidth(record.size());
+    StorePostedInsert();
     records_.Append(record);
     if (current_ < 0) ResetCursor();
 }
 
 void TDataSet::ClearRecords() {
     Cancel();
+    postedUnstored_ = false;
     records_.Clear();
     decodedAt_ = -1;
     ResetCursor();
@@ -399,6 +429,7 @@ void TDataSet::ClearRecords() {
 
 TRecords TDataSet::TakeRecords() {
     Cancel();
+    StorePostedInsert();
     TRecords records = std::move(records_);
     records_.Clear();
     decodedAt_ = -1;
@@ -409,6 +440,7 @@ TRecords TDataSet::TakeRecords() {
 void TDataSet::AdoptRecords(TRecords records) {
     for (size_t i = 0; i < records.Count(); ++i) CheckRecordWidth(packedrecord::ValueCount(records[i]));
     Cancel();
+    postedUnstored_ = false;
     records_ = std::move(records);
     decodedAt_ = -1;
     ResetCursor();

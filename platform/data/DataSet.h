@@ -117,7 +117,10 @@ protected:
     void ClearRecords();
     const std::vector<TFieldDef>& FieldDefs() const { return defs_; }
     // The stored records, without a pending insert or edit.
-    const TRecords& Records() const { return records_; }
+    const TRecords& Records() const {
+        StorePostedInsert();
+        return records_;
+    }
     // Hands the records over without copying them (an in-memory dataset keeps them
     // across Close); AdoptRecords checks every record's width.
     TRecords TakeRecords();
@@ -140,6 +143,9 @@ private:
     void CheckRecordWidth(size_t valueCount) const;
     void StartChange(TDataSetState state, int insertAt);
     void ForgetPostedInsert();
+    // Packs the posted new record that was kept unpacked, as the next insert would have
+    // forgotten it: it stays now.
+    void StorePostedInsert() const;
     void ResetCursor();
     // Forward-only: Open's first row, and Next's.
     void FetchFirstRow();
@@ -159,7 +165,8 @@ private:
     // Code that fills or reads a record names its fields in order, so the field after
     // the last one found is tried before the map.
     mutable int lastFound_ = -1;
-    TRecords records_;
+    // Mutable for StorePostedInsert only: a record that is there all along is packed.
+    mutable TRecords records_;
     // The current record's values, decoded from records_ when first read; `decodedAt_`
     // names the record they belong to, -1 when they are stale.
     mutable std::vector<TVariant> decoded_;
@@ -173,6 +180,8 @@ private:
     int insertAt_ = -1;
     bool keepsPostedInserts_ = true;
     int forgettable_ = -1;  // the posted new record the next insert forgets, -1: none
+    // That record is not in records_ yet: its values are `decoded_`, at decodedAt_.
+    mutable bool postedUnstored_ = false;
     bool eof_ = true;
     bool bof_ = true;
     int controlsDisabled_ = 0;

@@ -246,6 +246,16 @@ TEST_F(DataSetTest, PostedInsertsCanBeForgottenAtTheNextInsert) {
     }
     EXPECT_EQ(Names(ds), (std::vector<std::string>{"f", "a", "b", "c"}));
 
+    // Until then it is a record like any other: read by its index, deleted.
+    ds.Insert();
+    ds.FieldByName("Name").SetAsString("x");
+    ds.Post();
+    std::vector<TVariant> values;
+    ds.ReadRecord(ds.RecNo() - 1, values);
+    EXPECT_EQ(values[static_cast<size_t>(ds.FieldByName("Name").Index())], TVariant("x"));
+    ds.Delete();
+    EXPECT_EQ(Names(ds), (std::vector<std::string>{"f", "a", "b", "c"}));
+
     // Moving to another record keeps the one posted last; so does a refused insert.
     ds.Insert();
     ds.FieldByName("Name").SetAsString("g");
