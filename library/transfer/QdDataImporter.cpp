@@ -322,6 +322,7 @@ void TQdDataImporter::CopyRowsInOneTransaction() {
     // Source rows read on the destination's own connection would meet the batch in flight there.
     TQdImportTransaction transaction(*destinationDbInfo_, *destinationQuery_,
                                      !ReadsOnConnectionOf(*sourceDbInfo_, *destinationDbInfo_));
+    batchRows_ = kFirstBatchRows;
     try {
         CopyRows([&](const std::string& refusal) { PostRowInBatch(transaction, refusal); });
         SendBatchNow(transaction);
@@ -364,7 +365,7 @@ void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction, const st
     }
     AppendInsertSql(*destinationQuery_, waitingLines_.text);
     waitingLines_.ends.push_back(waitingLines_.text.size());
-    if (waitingLines_.Rows() >= kRowsPerBatch || waitingLines_.text.size() >= kBatchBytes) HandOverBatch(transaction);
+    if (waitingLines_.Rows() >= batchRows_ || waitingLines_.text.size() >= kBatchBytes) HandOverBatch(transaction);
 }
 
 std::string_view TQdDataImporter::RowLine() {
@@ -384,35 +385,47 @@ void TQdDataImporter::BatchLines::Clear() {
     ends.clear();
 }
 
+// The next batch starts on its way before the outcomes of the one before are listed, so
+// the server is not kept waiting while they are.
 void TQdDataImporter::HandOverBatch(TQdImportTransaction& transaction) {
-    CollectBatch(transaction);
-    if (waitingLines_.Rows() == 0) return;
-    std::swap(waitingLines_, sendingLines_);
-    try {
-        transaction.StartSendingRows(sendingLines_.Rows());
-    } catch (...) {
-        FailBatchInFlight(transaction);
-        throw;
+    const std::vector<std::exception_ptr> outcomes = TakeSentOutcomes(transaction);
+    if (waitingLines_.Rows() > 0) {
+        std::swap(waitingLines_, sendingLines_);
+        try {
+            transaction.StartSendingRows(sendingLines_.Rows());
+        } catch (...) {
+            ListSent(outcomes);
+            FailBatchInFlight(transaction);
+            throw;
+        }
+        batchRows_ = std::min(2 * batchRows_, kRowsPerBatch);
     }
+    ListSent(outcomes);
 }
 
-void TQdDataImporter::CollectBatch(TQdImportTransaction& transaction) {
-    const size_t rows = sendingLines_.Rows();
-    if (rows == 0) return;
+void TQdDataImporter::CollectBatch(TQdImportTransaction& transaction) { ListSent(TakeSentOutcomes(transaction)); }
+
+std::vector<std::exception_ptr> TQdDataImporter::TakeSentOutcomes(TQdImportTransaction& transaction) {
     std::vector<std::exception_ptr> outcomes;
+    if (sendingLines_.Rows() == 0) return outcomes;
     try {
         outcomes = transaction.CollectSentRows();
     } catch (...) {
         FailBatchInFlight(transaction);
         throw;
     }
-    for (size_t i = 0; i < rows; ++i) {
+    std::swap(sendingLines_, sentLines_);
+    return outcomes;
+}
+
+void TQdDataImporter::ListSent(const std::vector<std::exception_ptr>& outcomes) {
+    for (size_t i = 0; i < sentLines_.Rows(); ++i) {
         if (i < outcomes.size() && !outcomes[i])
-            importedRows_.Add(sendingLines_.Line(i));
+            importedRows_.Add(sentLines_.Line(i));
         else
-            errorRows_.Add(sendingLines_.Line(i));
+            errorRows_.Add(sentLines_.Line(i));
     }
-    sendingLines_.Clear();
+    sentLines_.Clear();
 }
 
 void TQdDataImporter::SendBatchNow(TQdImportTransaction& transaction) {

@@ -135,11 +135,14 @@ private:
     void CopyRowsInOneTransaction();
     // Unticked, rows go to the server in batches, each row in a savepoint of its own; their
     // report lines wait here until the batch's outcomes arrive, so both lists keep the
-    // rows' order. A batch is handed over at this many rows, or this many bytes of report
-    // lines (a measure of the values it holds), whichever comes first; it is sent while
-    // the next one is read, one batch in flight at a time.
-    static constexpr size_t kRowsPerBatch = 256;
-    static constexpr size_t kBatchBytes = 1 << 20;
+    // rows' order. A batch is handed over at its number of rows, or this many bytes of
+    // report lines (a measure of the values it holds), whichever comes first; it is sent
+    // while the next one is read, one batch in flight at a time. The first batches are
+    // small, so the server starts soon, and each is twice the one before up to the most:
+    // the batch in flight and the one being read are the rows a copy holds.
+    static constexpr size_t kFirstBatchRows = 256;
+    static constexpr size_t kRowsPerBatch = 4096;
+    static constexpr size_t kBatchBytes = 2 << 20;
     // The report lines of a batch end to end, and where each ends.
     struct BatchLines {
         std::string text;
@@ -153,6 +156,10 @@ private:
     void HandOverBatch(TQdImportTransaction& transaction);
     // Lists the outcomes of the batch in flight, if any.
     void CollectBatch(TQdImportTransaction& transaction);
+    // Waits for the outcomes of the batch in flight, whose lines then wait in sentLines_
+    // for ListSent.
+    std::vector<std::exception_ptr> TakeSentOutcomes(TQdImportTransaction& transaction);
+    void ListSent(const std::vector<std::exception_ptr>& outcomes);
     // The waiting rows sent and listed before it returns, after those in flight.
     void SendBatchNow(TQdImportTransaction& transaction);
     void FailBatchInFlight(TQdImportTransaction& transaction);
@@ -178,6 +185,8 @@ private:
     bool destinationBound_ = false;
     BatchLines waitingLines_;             // of the rows posted since the last batch was handed over
     BatchLines sendingLines_;             // of the batch in flight
+    BatchLines sentLines_;                // of the batch whose outcomes are being listed
+    size_t batchRows_ = kFirstBatchRows;  // the rows of the next batch
     std::string destinationInsertNames_;  // AppendInsertNames of the bound destination
     std::string rowLine_;
 };

@@ -20,13 +20,8 @@ const char* ServerKindName(ServerKind kind) {
 
 namespace {
 
-// The most rows sent together, and the fewest worth a group of their own.
-constexpr size_t kFullGroup = 256;
+// The fewest rows worth a group of their own.
 constexpr size_t kSmallestGroup = 4;
-// What a group's round trips cost, counted in rows sent: a group of g rows with refusals
-// every `gap` rows costs about `kRowsPerGroupCost`/g + g/(2 gap) a row, least at
-// g = sqrt(2 kRowsPerGroupCost gap).
-constexpr double kRowsPerGroupCost = 40;
 // The rows the pace remembers: older ones count for half each time this many more go.
 constexpr double kPaceMemory = 1024;
 
@@ -74,12 +69,14 @@ void Connection::RefusalPace::Sent(size_t rows) {
     refusals_ /= 2;
 }
 
-size_t Connection::RefusalPace::GroupSize() const {
-    if (refusals_ < 0.5) return kFullGroup;
+// A group of g rows with refusals every `gap` rows costs about groupCost/g + g/(2 gap) a
+// row, least at g = sqrt(2 groupCost gap).
+size_t Connection::RefusalPace::GroupSize(size_t most, double groupCost) const {
+    if (refusals_ < 0.5) return most;
     const double gap = std::max(rows_, 1.0) / refusals_;
     if (gap < 2) return 1;  // nearly every row refused: rows alone cost least
-    const double best = std::sqrt(2 * kRowsPerGroupCost * gap);
-    return std::clamp(std::bit_floor(static_cast<size_t>(best)), kSmallestGroup, kFullGroup);
+    const double best = std::sqrt(2 * groupCost * gap);
+    return std::clamp(std::bit_floor(static_cast<size_t>(best)), kSmallestGroup, std::max(most, kSmallestGroup));
 }
 
 std::vector<std::exception_ptr> Connection::InsertEachInSavepoint(const InsertTarget& target,
@@ -97,7 +94,8 @@ std::vector<std::exception_ptr> Connection::InsertEachInSavepoint(const InsertTa
 void Connection::InsertInGroups(const InsertTarget& target, PreparedStatement& statement, Rows rows,
                                 const std::string& savepoint, std::exception_ptr* outcomes, bool paced) {
     for (size_t at = 0; at < rows.size();) {
-        const size_t group = paced ? std::min(pace_.GroupSize(), rows.size() - at) : rows.size() - at;
+        const size_t group = paced ? std::min(pace_.GroupSize(MostRowsTogether(), GroupCostInRows()), rows.size() - at)
+                                   : rows.size() - at;
         at += InsertGroup(target, statement, rows.subspan(at, group), savepoint, outcomes + at);
     }
 }

@@ -186,6 +186,13 @@ protected:
     // they may be sent again only where the savepoint undid them, so into any other table
     // rows go one at a time.
     virtual bool SavepointsUndoRowsOf(const InsertTarget&) { return true; }
+    // The most rows InsertTogether is given at once while the server refuses none: as many
+    // as pay for its round trips many times over, and few enough that a refusal late in a
+    // group is cheap to send again.
+    virtual size_t MostRowsTogether() const { return 256; }
+    // What sending a group costs beside its rows, counted in rows sent: with it the groups
+    // are sized to the refusals (see RefusalPace).
+    virtual double GroupCostInRows() const { return 40; }
     // Sends all of `rows` into `target` in the server's bulk way; raises when it refuses
     // any of them, and the caller's savepoint then undoes the rest. A RowRefusal names the
     // row the server refused, or the one it most likely refused: only a guide to where to
@@ -201,7 +208,7 @@ private:
     public:
         void Sent(size_t rows);
         void Refused() { refusals_ += 1; }
-        size_t GroupSize() const;
+        size_t GroupSize(size_t most, double groupCost) const;
 
     private:
         double rows_ = 0;

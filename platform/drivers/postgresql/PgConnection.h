@@ -37,6 +37,11 @@ public:
 protected:
     // COPY FROM STDIN: the server reads the rows as one stream, the way it loads fastest.
     bool InsertsInBulk() const override { return true; }
+    // A COPY in its savepoint costs two round trips and the server's start and end of the
+    // COPY, about what loading a hundred rows takes: thousands go together while none is
+    // refused, so those costs vanish beside the rows'.
+    size_t MostRowsTogether() const override { return 4096; }
+    double GroupCostInRows() const override { return 100; }
     void InsertTogether(const InsertTarget& target, PreparedStatement& statement, Rows rows) override;
 
 private:

@@ -17,10 +17,11 @@ protected:
         other = pgtest::Open(Database());
     }
 
-    std::vector<std::exception_ptr> Send(const std::vector<std::vector<TVariant>>& rows) {
+    std::vector<std::exception_ptr> Send(const std::vector<std::vector<TVariant>>& rows, bool inBulk = false) {
         std::vector<const std::vector<TVariant>*> pointers;
         for (const auto& row : rows) pointers.push_back(&row);
         auto insert = db->Prepare("INSERT INTO " + table + " VALUES ($1, $2)");
+        if (inBulk) return db->InsertEachInSavepoint({table, {"k", "t"}}, *insert, pointers, "row");
         return db->ExecuteEachInSavepoint(*insert, pointers, "row");
     }
 
@@ -75,6 +76,41 @@ TEST_F(PgSavepointRows, EachRefusedRowIsUndoneAloneAndTheOthersGoIn) {
     expectedKeys.insert(1000);
     db->Commit();
     EXPECT_EQ(CommittedKeys(), expectedKeys);
+}
+
+// Rows sent in bulk go thousands to a COPY while none is refused: a refusal at either end
+// of such a group, or of the rows after it, is found alone, and more rows than one COPY
+// takes all arrive.
+TEST_F(PgSavepointRows, RefusalsAtTheEndsOfLargeGroupsAreFoundAlone) {
+    constexpr size_t kRows = 9000;
+    const std::vector<std::pair<const char*, std::set<size_t>>> cases = {
+        {"none refused", {}},
+        {"first and last of the first group", {0, 4095}},
+        {"last of the first group, first after it, and the very last", {4095, 4096, kRows - 1}},
+        {"only the very last", {kRows - 1}},
+    };
+    for (const auto& [what, refused] : cases) {
+        SCOPED_TRACE(what);
+        db->SetAutoCommit(true);
+        db->Execute("DELETE FROM " + table);
+        db->Execute("INSERT INTO " + table + " VALUES (-1, 'there before')");
+        std::vector<std::vector<TVariant>> rows;
+        std::set<int64_t> expectedKeys = {-1};
+        for (size_t i = 0; i < kRows; ++i) {
+            const int64_t key = refused.count(i) ? -1 : static_cast<int64_t>(i);
+            rows.push_back({key, "row"});
+            expectedKeys.insert(key);
+        }
+        db->SetAutoCommit(false);
+
+        const std::vector<std::exception_ptr> outcomes = Send(rows, true);
+
+        ASSERT_EQ(outcomes.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (CodeOf(outcomes[i]) != (refused.count(i) ? "23505" : "taken")) ADD_FAILURE() << "row " << i;
+        db->Commit();
+        EXPECT_EQ(CommittedKeys(), expectedKeys);
+    }
 }
 
 TEST_F(PgSavepointRows, EveryRowRefusedLeavesTheTransactionUsable) {
