@@ -198,7 +198,8 @@ void MyConnection::InsertTogether(const InsertTarget& target, PreparedStatement&
         }
         const Rows group = rows.subspan(first, end - first);
         try {
-            MultiRowInsert(target, group.size()).ExecuteRows(group);
+            // one statement for all the rows stands for the savepoint they are sent in
+            MultiRowInsert(target, group.size()).ExecuteRows(group, group.size() == rows.size());
         } catch (const DriverError& error) {
             // Where the message names no row, the server's diagnostics may; where they
             // cannot, a duplicate key's value may point at it.
@@ -212,6 +213,17 @@ void MyConnection::InsertTogether(const InsertTarget& target, PreparedStatement&
         }
         first = end;
     }
+}
+
+std::vector<std::exception_ptr> MyConnection::ExecuteEachInSavepoint(
+    PreparedStatement& statement, const std::vector<const std::vector<TVariant>*>& rows, const std::string& savepoint) {
+    auto* mine = dynamic_cast<MyStatement*>(&statement);
+    if (!mine || !mine->IsAtomic()) return Connection::ExecuteEachInSavepoint(statement, rows, savepoint);
+    std::vector<std::exception_ptr> outcomes;
+    outcomes.reserve(rows.size());
+    for (const std::vector<TVariant>* row : rows)
+        outcomes.push_back(RunInSavepoint(savepoint, [&] { mine->ExecuteForSavepoint(*row); }));
+    return outcomes;
 }
 
 bool MyConnection::SavepointsUndoRowsOf(const InsertTarget& target) {

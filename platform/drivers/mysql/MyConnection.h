@@ -27,6 +27,11 @@ public:
     void Savepoint(const std::string& name) override;
     void RollbackToSavepoint(const std::string& name) override;
     void ReleaseSavepoint(const std::string& name) override;
+    // Each row's statement stands for its savepoint where the server undoes it whole when
+    // refusing it: a savepoint sent for it would change nothing.
+    std::vector<std::exception_ptr> ExecuteEachInSavepoint(PreparedStatement& statement,
+                                                           const std::vector<const std::vector<TVariant>*>& rows,
+                                                           const std::string& savepoint) override;
 
     std::unique_ptr<Result> Execute(const std::string& sql) override;
     std::unique_ptr<Result> Execute(const std::string& sql, const std::vector<TVariant>& params) override;

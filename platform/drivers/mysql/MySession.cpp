@@ -63,6 +63,8 @@ void MySession::Close() {
     rolledBackTo_.clear();
     keptSavepoint_.clear();
     unchangedSince_.clear();
+    pendingSavepoint_.clear();
+    passedSavepoint_.clear();
     conn_.reset();
 }
 
@@ -107,7 +109,9 @@ std::string MySession::TakePreamble(bool beginsTransaction) {
     if (!keptSavepoint_.empty()) preamble = Joined(std::move(preamble), "RELEASE SAVEPOINT " + Quoted(keptSavepoint_));
     keptSavepoint_.clear();
     rolledBackTo_.clear();
-    // releases are only put off inside a transaction, so none is needed then
+    if (!pendingSavepoint_.empty()) preamble = Joined(std::move(preamble), "SAVEPOINT " + Quoted(pendingSavepoint_));
+    pendingSavepoint_.clear();
+    // releases and savepoints are only put off inside a transaction, so none is needed then
     if (preamble.empty() && beginsTransaction && manualCommit_ && !InTransaction()) preamble = "START TRANSACTION";
     return preamble;
 }
@@ -128,12 +132,18 @@ void MySession::EndTransaction(const char* sql) {
     keptSavepoint_.clear();
     rolledBackTo_.clear();
     unchangedSince_.clear();
+    pendingSavepoint_.clear();
+    passedSavepoint_.clear();
     if (waiting || !statusKnown_ || (ServerStatus() & SERVER_STATUS_IN_TRANS)) Run(sql);
 }
 
 void MySession::Savepoint(const std::string& name) {
+    if (passedSavepoint_ == name) passedSavepoint_.clear();  // set anew
     if (!keptSavepoint_.empty() && keptSavepoint_ == name) {
         keptSavepoint_.clear();
+    } else if (pendingSavepoint_.empty() && statusKnown_ && (ServerStatus() & SERVER_STATUS_IN_TRANS)) {
+        // set with the next statement, or never when that statement stands for it
+        pendingSavepoint_ = name;
     } else {
         Run(Joined(TakePreamble(true), "SAVEPOINT " + Quoted(name)));
     }
@@ -141,18 +151,32 @@ void MySession::Savepoint(const std::string& name) {
 }
 
 void MySession::RollbackToSavepoint(const std::string& name) {
+    if (!passedSavepoint_.empty() && passedSavepoint_ == name)
+        throw DriverError("MySQL/MariaDB: the savepoint " + name + " was never set, as a statement stood for it");
     if (!unchangedSince_.empty() && unchangedSince_ == name) {
         // the refusals left the transaction open, as the last reply's status says
         statusKnown_ = true;
+    } else if (!pendingSavepoint_.empty() && pendingSavepoint_ == name) {
+        // The one statement standing for it failed otherwise: the server undid it, or
+        // ended the transaction and its savepoints, which it then says itself.
+        if (!InTransaction()) {
+            pendingSavepoint_.clear();
+            Run("ROLLBACK TO SAVEPOINT " + Quoted(name));
+        }
     } else {
         Run(Joined(TakePreamble(false), "ROLLBACK TO SAVEPOINT " + Quoted(name)));
     }
-    rolledBackTo_ = name;
+    if (pendingSavepoint_ != name) rolledBackTo_ = name;  // set on the server, and marking the present
     unchangedSince_ = name;
 }
 
 void MySession::ReleaseSavepoint(const std::string& name) {
     unchangedSince_.clear();
+    for (std::string* unset : {&pendingSavepoint_, &passedSavepoint_}) {
+        if (unset->empty() || *unset != name) continue;
+        unset->clear();
+        return;
+    }
     const std::string release = "RELEASE SAVEPOINT " + Quoted(name);
     // A release changes no data, so inside a transaction it waits for the next statement
     // and goes with it: a row's release and the next row's savepoint cost one round trip.
@@ -176,13 +200,26 @@ void MySession::SendQuery(const std::string& sql) {
     statusKnown_ = true;
 }
 
-void MySession::PrepareForStatement() {
+void MySession::PrepareForStatement(bool standsForSavepoint) {
+    if (standsForSavepoint && !pendingSavepoint_.empty()) {
+        // Refused, it leaves the present as the savepoint would mark it; taken, it is
+        // released at once. The releases waiting go with a later statement.
+        if (!keptSavepoint_.empty())
+            deferredReleases_ = Joined(std::move(deferredReleases_), "RELEASE SAVEPOINT " + Quoted(keptSavepoint_));
+        keptSavepoint_.clear();
+        rolledBackTo_.clear();
+        passedSavepoint_ = std::move(pendingSavepoint_);
+        pendingSavepoint_.clear();
+        standingInFlight_ = true;
+        return;
+    }
     const std::string preamble = TakePreamble(true);
     if (!preamble.empty()) Run(preamble);
 }
 
 bool MySession::NextStatementCommitsAlone() {
-    if (!manualCommit_ || !deferredReleases_.empty() || !keptSavepoint_.empty()) return false;
+    if (!manualCommit_ || !deferredReleases_.empty() || !keptSavepoint_.empty() || !pendingSavepoint_.empty())
+        return false;
     const unsigned int status = CurrentStatus();
     return !(status & SERVER_STATUS_IN_TRANS) && (status & SERVER_STATUS_AUTOCOMMIT);
 }
@@ -224,12 +261,17 @@ DriverError MySession::Failure() {
 DriverError MySession::Failure(MYSQL_STMT* stmt) {
     statusKnown_ = false;
     if (!UndoesTheStatementOnly(api_.mysql_stmt_errno(stmt))) unchangedSince_.clear();
+    // the statement standing for a savepoint failed: the savepoint is still to be set
+    if (standingInFlight_) {
+        pendingSavepoint_ = std::move(passedSavepoint_);
+        passedSavepoint_.clear();
+        standingInFlight_ = false;
+    }
     return MakeMyError(api_, stmt);
 }
 
 void MySession::Run(const std::string& sql) {
     MYSQL* conn = Handle();
-    unchangedSince_.clear();
     if (api_.mysql_real_query(conn, sql.data(), sql.size())) throw Failure();
     for (;;) {
         MyResultPtr(api_.mysql_store_result(conn), MyResultDeleter{&api_});

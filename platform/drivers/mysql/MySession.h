@@ -47,8 +47,11 @@ public:
     // Sends the caller's SQL text, with what must run before it, in one round trip;
     // the caller reads the results and reports a failure through Failure().
     void SendQuery(const std::string& sql);
-    // Sends what must run before one of the caller's prepared statements.
-    void PrepareForStatement();
+    // Sends what must run before one of the caller's prepared statements. One that
+    // `standsForSavepoint` is the only statement of the savepoint just set, atomic (a
+    // refusal undoes it whole) and released as soon as it is taken: that savepoint is then
+    // never sent.
+    void PrepareForStatement(bool standsForSavepoint = false);
     // In manual-commit mode: true when a statement run now would be alone in its
     // transaction and committed by the server on its own.
     bool NextStatementCommitsAlone();
@@ -62,6 +65,7 @@ public:
     void Succeeded() {
         statusKnown_ = true;
         unchangedSince_.clear();
+        standingInFlight_ = false;
     }
 
     // The row, counted from 1, that the server's diagnostics name for the failure of the
@@ -107,6 +111,12 @@ private:
     // costs no round trip. A refused group of rows, or a refused row, is undone by its
     // own refusal.
     std::string unchangedSince_;
+    // A savepoint set inside a transaction, not yet sent: nothing has changed since, and it
+    // goes with the next statement unless that one stands for it. Once such a statement
+    // runs it is passed, and can only be released.
+    std::string pendingSavepoint_;
+    std::string passedSavepoint_;
+    bool standingInFlight_ = false;  // the statement standing for passedSavepoint_ is running
     bool numbersFailedRows_ = true;  // until the server refuses to say
     // The rows the server is still sending, while a result reads them.
     mutable std::weak_ptr<MyRowStream> stream_;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MyError.h"
+#include "MySqlDriver.h"
 
 namespace drivers::mysql {
 
@@ -35,6 +36,8 @@ MyStatement::MyStatement(std::shared_ptr<MySession> session, const std::string& 
     stmt_.reset(api.mysql_stmt_init(conn));
     if (!stmt_) throw MakeMyError(api, conn);
     if (api.mysql_stmt_prepare(stmt_.get(), sql.data(), sql.size())) throw MakeMyError(api, stmt_.get());
+    const std::string word = FirstWord(sql, Dialect());
+    atomic_ = word == "INSERT" || word == "REPLACE" || word == "UPDATE" || word == "DELETE";
     const unsigned long count = api.mysql_stmt_param_count(stmt_.get());
     binds_.resize(count);
     scalars_.resize(count);
@@ -103,6 +106,12 @@ int64_t MyStatement::Execute(const std::vector<TVariant>& params) {
     return Run(params);
 }
 
+int64_t MyStatement::ExecuteForSavepoint(const std::vector<TVariant>& params) {
+    CheckParamCount(params);
+    session_->PrepareForStatement(atomic_);
+    return Run(params);
+}
+
 int64_t MyStatement::ExecuteAndCommit(const std::vector<TVariant>& params) {
     if (session_->AutoCommit()) return Execute(params);
     CheckParamCount(params);
@@ -114,13 +123,13 @@ int64_t MyStatement::ExecuteAndCommit(const std::vector<TVariant>& params) {
     return rows;
 }
 
-int64_t MyStatement::ExecuteRows(std::span<const std::vector<TVariant>* const> rows) {
+int64_t MyStatement::ExecuteRows(std::span<const std::vector<TVariant>* const> rows, bool forSavepoint) {
     size_t count = 0;
     for (const std::vector<TVariant>* row : rows) count += row->size();
     if (count != binds_.size())
         throw DriverError("The statement has " + std::to_string(binds_.size()) + " parameters, but " +
                           std::to_string(count) + " values were given");
-    session_->PrepareForStatement();
+    session_->PrepareForStatement(forSavepoint && atomic_);
     session_->Handle();  // fails when the connection was closed
     size_t at = 0;
     for (const std::vector<TVariant>* row : rows)
@@ -137,7 +146,7 @@ int64_t MyStatement::Run(const std::vector<TVariant>& params) {
 int64_t MyStatement::Send() {
     const MyApi& api = session_->Api();
     MYSQL_STMT* stmt = stmt_.get();
-    if (!binds_.empty() && api.mysql_stmt_bind_param(stmt, binds_.data())) throw MakeMyError(api, stmt);
+    if (!binds_.empty() && api.mysql_stmt_bind_param(stmt, binds_.data())) throw session_->Failure(stmt);
     if (api.mysql_stmt_execute(stmt)) throw session_->Failure(stmt);
     int64_t rows = 0;
     if (api.mysql_stmt_field_count(stmt) == 0) {

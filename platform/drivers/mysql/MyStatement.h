@@ -18,9 +18,17 @@ public:
     int64_t Execute(const std::vector<TVariant>& params) override;
     int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
 
+    // Whether the statement is one the server undoes whole when it refuses it (an INSERT,
+    // UPDATE or DELETE, not a CALL), so that it may stand for a savepoint of its own.
+    bool IsAtomic() const { return atomic_; }
+    // Execute, as the only statement of the savepoint just set, released as soon as the
+    // statement is taken (see MySession::PrepareForStatement).
+    int64_t ExecuteForSavepoint(const std::vector<TVariant>& params);
+
     // Binds the values of `rows`, one row after another, to the parameters of a
-    // statement of that many rows (a multi-row INSERT) and executes it once.
-    int64_t ExecuteRows(std::span<const std::vector<TVariant>* const> rows);
+    // statement of that many rows (a multi-row INSERT) and executes it once, as the only
+    // statement of the savepoint just set where `forSavepoint`.
+    int64_t ExecuteRows(std::span<const std::vector<TVariant>* const> rows, bool forSavepoint = false);
 
 private:
     void CheckParamCount(const std::vector<TVariant>& params) const;
@@ -40,6 +48,7 @@ private:
 
     std::shared_ptr<MySession> session_;
     MyStmtPtr stmt_;
+    bool atomic_ = false;
     // kept between executions so a bulk insert allocates nothing per row
     std::vector<MYSQL_BIND> binds_;
     std::vector<Scalar> scalars_;

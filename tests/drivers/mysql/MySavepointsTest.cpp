@@ -28,12 +28,15 @@ TEST_F(MyTransactions, AReleaseOutsideATransactionIsRefusedByTheServerAtOnce) {
 // to a savepoint with nothing else since need not be sent; anything taken since, before or
 // after such refusals, must still be undone, and a released savepoint stays gone. Steps:
 // 'S' savepoint, 't' a prepared insert taken, 'q' a text insert taken, 'r' a prepared
-// insert refused, 'B' rollback to the savepoint, 'R' its release, 'X' a rollback the server
-// refuses as the savepoint is gone.
+// insert refused, 'e' and 'f' a row taken and a row refused in a savepoint of their own
+// (whose statement stands for it), 'B' rollback to the savepoint, 'R' its release, 'X' a
+// rollback the server refuses as the savepoint is gone.
 TEST_F(MyTransactions, ARollbackUndoesWhatWasTakenSinceTheSavepointAroundRefusals) {
     const std::pair<const char*, int64_t> cases[] = {
-        {"StrB", 1},   {"SrtrB", 1},  {"SqrB", 1},  {"SrBtB", 1},  {"SrBRStrB", 1},
-        {"StBtrB", 1}, {"StRSrB", 2}, {"SrBRX", 1}, {"SrBtRX", 2}, {"SBrBqB", 1},
+        {"StrB", 1},   {"SrtrB", 1},  {"SqrB", 1},   {"SrBtB", 1},  {"SrBRStrB", 1}, {"StBtrB", 1},
+        {"StRSrB", 2}, {"SrBRX", 1},  {"SrBtRX", 2}, {"SBrBqB", 1}, {"SeB", 1},      {"SfB", 1},
+        {"SfeB", 1},   {"eSfB", 2},   {"SeRX", 2},   {"SfBeB", 1},  {"SefteB", 1},   {"SeRSfB", 2},
+        {"tSeB", 2},   {"tSRfeX", 3}, {"tStReX", 4}, {"tefX", 3},   {"tfeSfB", 3},
     };
     db->SetAutoCommit(false);
     auto insert = db->Prepare("INSERT INTO " + table + " VALUES (?)");
@@ -49,6 +52,13 @@ TEST_F(MyTransactions, ARollbackUndoesWhatWasTakenSinceTheSavepointAroundRefusal
                 case 't': insert->Execute({++key}); break;
                 case 'q': Insert(static_cast<int>(++key)); break;
                 case 'r': EXPECT_THROW(insert->Execute({int64_t{0}}), drivers::DriverError); break;
+                case 'e':
+                case 'f': {
+                    const std::vector<TVariant> row{*step == 'e' ? ++key : int64_t{0}};
+                    const auto outcomes = db->ExecuteEachInSavepoint(*insert, {&row}, "each");
+                    EXPECT_EQ(outcomes[0] == nullptr, *step == 'e');
+                    break;
+                }
                 case 'B': db->RollbackToSavepoint("row"); break;
                 case 'R': db->ReleaseSavepoint("row"); break;
                 case 'X':
