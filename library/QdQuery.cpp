@@ -117,6 +117,17 @@ void TQdQuery::DropBatchedInserts() {
     if (TDriverDataSet* rows = ServerDataset()) rows->DropWaitingInserts();
 }
 
+void TQdQuery::StartCommittingBatchedInserts() {
+    if (TDriverDataSet* rows = ServerDataset()) {
+        rows->TakeInsertsToCommit();
+        rows->StartSendingTakenInserts();
+    }
+}
+
+void TQdQuery::FinishCommittingBatchedInserts() {
+    if (TDriverDataSet* rows = ServerDataset()) rows->FinishSendingTakenInserts();
+}
+
 void TQdQuery::FollowSqlConnection() const {
     const std::shared_ptr<TSQLConnector>& current = info_.SqlConnection();
     if (sqlQuery_->UsesDatabase(current)) return;

@@ -124,6 +124,11 @@ public:
     std::vector<std::exception_ptr> CollectBatchedInserts();
     // The rows waiting for SendBatchedInserts are dropped.
     void DropBatchedInserts();
+    // The waiting rows sent and committed in steps, so that the next row can be posted
+    // while the server takes these (the engine dataset's TakeInsertsToCommit,
+    // StartSendingTakenInserts and FinishSendingTakenInserts).
+    void StartCommittingBatchedInserts();
+    void FinishCommittingBatchedInserts();
 
     // By engine: the SQLdb or Zeos query's count, the buffer dataset's RecordCount, 0.
     // -1 (not known) for a web-service query: its statements run on no engine dataset.

@@ -5,6 +5,7 @@
 
 #include "QdDatabaseTypes.h"
 #include "QdDbConnectionInfo.h"
+#include "QdImportRowCommits.h"
 #include "QdImportTransaction.h"
 #include "QdQuery.h"
 #include "QdServerKind.h"
@@ -145,7 +146,7 @@ void TQdDataImporter::Execute(bool aApplyUpdatesForEachRow) {
     BindSourceColumns();
 
     if (aApplyUpdatesForEachRow)
-        CopyRows([this](const std::string& refusal) { PostAndCommitRow(refusal); });
+        CopyRowsEachCommitted();
     else
         CopyRowsInOneTransaction();
 }
@@ -236,10 +237,14 @@ void TQdDataImporter::BindDestinationColumns() {
     destinationBound_ = true;
 }
 
+int32_t TQdDataImporter::RowTotal() const {
+    return static_cast<int32_t>(std::min<int64_t>(sourceRowCount_, INT32_MAX));
+}
+
 // The source is walked forward once; a row that arrived after it was counted still
 // comes, and raises the total it is reported against.
 void TQdDataImporter::CopyRows(const std::function<void(const std::string& refusal)>& postRow) {
-    const int32_t total = static_cast<int32_t>(std::min<int64_t>(sourceRowCount_, INT32_MAX));
+    const int32_t total = RowTotal();
     const int step = ProgressStep(total);
     for (int32_t row = 1; !sourceQuery_->Eof(); ++row) {
         destinationQuery_->Insert();
@@ -298,24 +303,61 @@ void TQdDataImporter::FillColumn(const ColumnBinding& binding) {
     destination.SetValue(binding.source->Value());
 }
 
-void TQdDataImporter::PostAndCommitRow(const std::string& refusal) {
-    if (!refusal.empty()) {
-        errorRows_.Add(FailedRowLine(refusal));
-        OpenDestinationRow();
-        return;
+// Each row is sent and committed while the next is read, filled and posted, so that the
+// server's round trip is all the time a row costs; the row read meanwhile is sent only
+// once the row before it is listed, so each row is committed on its own and both lists
+// keep the rows' order.
+void TQdDataImporter::CopyRowsEachCommitted() {
+    // Source rows read on the destination's own connection would meet the row sent there.
+    TQdImportRowCommits commits(*destinationDbInfo_, *destinationQuery_,
+                                !ReadsOnConnectionOf(*sourceDbInfo_, *destinationDbInfo_));
+    const auto readNextRow = [this] {
+        NextRowToCopy(*sourceQuery_);
+        nextRowRead_ = PostRowToCommit();
+    };
+    const int32_t total = RowTotal();
+    const int step = ProgressStep(total);
+    bool rowRead = PostRowToCommit();
+    for (int32_t row = 1; rowRead; ++row) {
+        if (onProgress_ && row % step == 0) onProgress_(row, std::max(total, row));
+        if (!rowPosted_) {
+            // Refused before it reached the server.
+            errorRows_.Add(FailedRowLine(rowRefusal_));
+            OpenDestinationRow();
+            readNextRow();
+            rowRead = nextRowRead_;
+            continue;
+        }
+        std::swap(waitingRowLine_, sentRowLine_);
+        std::exception_ptr readFailure;
+        if (!commits.CommitRowWhileReading(readNextRow, readFailure)) {
+            importedRows_.Add(sentRowLine_);
+        } else {
+            // Listed before the query is reopened: a connection that is gone fails that, and
+            // ends the run.
+            errorRows_.Add(sentRowLine_);
+            destinationDbInfo_->Rollback();
+            OpenDestinationRow();
+            // Reopening dropped the row read meanwhile; the source is still at it.
+            if (nextRowRead_ && !readFailure) nextRowRead_ = PostRowToCommit();
+        }
+        if (readFailure) std::rethrow_exception(readFailure);
+        rowRead = nextRowRead_;
     }
-    try {
-        destinationQuery_->Post();
-        destinationQuery_->ApplyUpdates();
-        destinationDbInfo_->Commit();
-        importedRows_.Add(RowLine());
-    } catch (...) {
-        // Read while the query still holds the failed row's values, and listed before the
-        // query is reopened: a connection that is gone fails that, and ends the run.
-        errorRows_.Add(RowLine());
-        destinationDbInfo_->Rollback();
-        OpenDestinationRow();
+}
+
+// The source's current row filled into a new destination row and, unless a value was
+// refused, posted to wait for its sending, its line written; false at the source's end.
+bool TQdDataImporter::PostRowToCommit() {
+    if (sourceQuery_->Eof()) return false;
+    destinationQuery_->Insert();
+    rowRefusal_ = FillDestinationRow();
+    rowPosted_ = rowRefusal_.empty() && Posted();
+    if (rowPosted_) {
+        waitingRowLine_.clear();
+        AppendInsertSql(*destinationQuery_, waitingRowLine_);
     }
+    return true;
 }
 
 void TQdDataImporter::CopyRowsInOneTransaction() {
@@ -366,12 +408,6 @@ void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction, const st
     AppendInsertSql(*destinationQuery_, waitingLines_.text);
     waitingLines_.ends.push_back(waitingLines_.text.size());
     if (waitingLines_.Rows() >= batchRows_ || waitingLines_.text.size() >= kBatchBytes) HandOverBatch(transaction);
-}
-
-std::string_view TQdDataImporter::RowLine() {
-    rowLine_.clear();
-    AppendInsertSql(*destinationQuery_, rowLine_);
-    return rowLine_;
 }
 
 std::string_view TQdDataImporter::BatchLines::Line(size_t row) const {

@@ -13,6 +13,7 @@
 class TDataSet;
 class TField;
 class TQdDbConnectionInfo;
+class TQdImportRowCommits;
 class TQdImportTransaction;
 class TQdQuery;
 class TQdTableInfo;
@@ -123,15 +124,16 @@ private:
     void BindDestinationColumns();
     void AppendInsertNames(const TDataSet* dataset, std::string& line) const;
 
+    // The source rows counted, for the progress.
+    int32_t RowTotal() const;
     // `postRow` gets the reason its row cannot be posted, or "" when it can.
     void CopyRows(const std::function<void(const std::string& refusal)>& postRow);
     std::string FillDestinationRow();
     void FillColumn(const ColumnBinding& binding);
     std::string FailedRowLine(const std::string& refusal) const;
     bool Posted();
-    void PostAndCommitRow(const std::string& refusal);
-    // The destination row's report line, valid until the next call.
-    std::string_view RowLine();
+    void CopyRowsEachCommitted();
+    bool PostRowToCommit();
     void CopyRowsInOneTransaction();
     // Unticked, rows go to the server in batches, each row in a savepoint of its own; their
     // report lines wait here until the batch's outcomes arrive, so both lists keep the
@@ -188,5 +190,11 @@ private:
     BatchLines sentLines_;                // of the batch whose outcomes are being listed
     size_t batchRows_ = kFirstBatchRows;  // the rows of the next batch
     std::string destinationInsertNames_;  // AppendInsertNames of the bound destination
-    std::string rowLine_;
+    // Ticked, what PostRowToCommit gives of the row read last, and the report line of the
+    // row sent while it was read.
+    std::string rowRefusal_;
+    bool rowPosted_ = false;
+    bool nextRowRead_ = false;  // PostRowToCommit of the row read while one was sent
+    std::string waitingRowLine_;
+    std::string sentRowLine_;
 };

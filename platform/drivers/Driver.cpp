@@ -18,6 +18,20 @@ const char* ServerKindName(ServerKind kind) {
     return "unknown";
 }
 
+void PreparedStatement::StartExecuteAndCommit(const std::vector<TVariant>& params) {
+    startedFailure_ = nullptr;
+    try {
+        startedRows_ = ExecuteAndCommit(params);
+    } catch (...) {
+        startedFailure_ = std::current_exception();
+    }
+}
+
+int64_t PreparedStatement::FinishExecuteAndCommit() {
+    if (std::exception_ptr failure = std::exchange(startedFailure_, nullptr)) std::rethrow_exception(failure);
+    return startedRows_;
+}
+
 namespace {
 
 // The fewest rows worth a group of their own.

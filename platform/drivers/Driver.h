@@ -101,6 +101,17 @@ public:
     // auto-committed statement. When the statement fails nothing is committed and the
     // transaction is left as a failing Execute leaves it. In auto-commit mode: Execute.
     virtual int64_t ExecuteAndCommit(const std::vector<TVariant>& params) = 0;
+    // ExecuteAndCommit in two halves, so that the caller can get on with other work while
+    // the server runs and commits the statement: Start sends it, Finish waits for it and
+    // gives what ExecuteAndCommit gives, or raises what it raises. In between nothing else
+    // may use the connection, and `params` must stay as they are. This default runs
+    // ExecuteAndCommit in Start, and Finish gives its outcome.
+    virtual void StartExecuteAndCommit(const std::vector<TVariant>& params);
+    virtual int64_t FinishExecuteAndCommit();
+
+private:
+    int64_t startedRows_ = 0;
+    std::exception_ptr startedFailure_;
 };
 
 class Connection {

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "data/Errors.h"
 #include "engine/InsertSql.h"
@@ -55,6 +56,7 @@ bool TDriverDataSet::DoFetchRow(std::vector<TVariant>& row) { return unreadRows_
 
 void TDriverDataSet::DoClose() {
     sending_.Wait();
+    ReleaseTakenInserts();
     unreadRows_.reset();
     cachedInserts_.clear();
     spareInserts_.clear();
@@ -175,6 +177,47 @@ std::vector<std::exception_ptr> TDriverDataSet::CollectSentInserts() {
     } release{*this};
     sending_.Collect();
     return std::move(sentOutcomes_);
+}
+
+// As TakeWaitingInserts, but with the column names gathered only where the statement
+// prepared last is not the run's: a row sent on its own costs no list of names.
+void TDriverDataSet::TakeInsertsToCommit() {
+    sending_.Wait();
+    ReleaseTakenInserts();
+    takenInserts_.swap(cachedInserts_);
+    takenConnection_ = &NativeConnection();
+    for (size_t first = 0; first < takenInserts_.size();) {
+        const std::vector<int>& fields = takenInserts_[first].fields;
+        size_t next = first + 1;
+        while (next < takenInserts_.size() && takenInserts_[next].fields == fields) ++next;
+        InsertRun run{next - first, {}, first == 0 && insertStatement_ && fields == insertFields_};
+        if (!run.prepared)
+            for (int field : fields) run.target.columns.push_back(Fields(field).FieldName());
+        takenRuns_.push_back(std::move(run));
+        first = next;
+    }
+}
+
+void TDriverDataSet::StartSendingTakenInserts() {
+    drivers::Connection& connection = *takenConnection_;
+    size_t first = 0;
+    for (const InsertRun& run : takenRuns_) {
+        if (!run.prepared) PrepareInsert(connection, takenInserts_[first].fields, run.target.columns);
+        for (size_t k = first; k < first + run.rows; ++k) {
+            if (k + 1 < takenInserts_.size()) {
+                insertStatement_->Execute(takenInserts_[k].values);
+                continue;
+            }
+            insertStatement_->StartExecuteAndCommit(takenInserts_[k].values);
+            takenLastStarted_ = true;
+        }
+        first += run.rows;
+    }
+    if (takenInserts_.empty() && !connection.AutoCommit()) connection.Commit();
+}
+
+void TDriverDataSet::FinishSendingTakenInserts() {
+    if (std::exchange(takenLastStarted_, false)) insertStatement_->FinishExecuteAndCommit();
 }
 
 void TDriverDataSet::RequireNoneInFlight() const {

@@ -53,6 +53,17 @@ public:
     std::vector<std::exception_ptr> CollectSentInserts();
     // The rows posted and not yet sent are dropped.
     void DropWaitingInserts();
+    // ApplyCachedInsertsAndCommit for rows posted with batching on, in steps, so that the
+    // next row can be read and posted while the server takes and commits these:
+    // TakeInsertsToCommit makes the waiting rows the ones to send (the buffers of the rows
+    // taken before go back for new rows); StartSendingTakenInserts sends them in order and
+    // the commit, with the last row where the server allows it, without waiting for the
+    // server's last answer where the driver can; FinishSendingTakenInserts waits for it,
+    // and raises what sending them raised. In between nothing but inserting, filling and
+    // posting the next rows may use the dataset.
+    void TakeInsertsToCommit();
+    void StartSendingTakenInserts();
+    void FinishSendingTakenInserts();
 
     // Values bound, in order, to the parameters of the statement that opening runs, whose
     // text writes them with the native connection's ParameterMarker; none: the text runs
@@ -102,6 +113,7 @@ private:
     struct InsertRun {
         size_t rows;
         drivers::InsertTarget target;
+        bool prepared = false;  // the statement prepared last is this run's: no columns gathered
     };
 
     // The native connection once no rows are in flight on it.
@@ -154,6 +166,7 @@ private:
     std::deque<RowInsert> takenInserts_;
     std::vector<InsertRun> takenRuns_;
     drivers::Connection* takenConnection_ = nullptr;
+    bool takenLastStarted_ = false;  // the last taken row's answer is still to come
     std::string takenSavepoint_;
     std::vector<std::exception_ptr> sentOutcomes_;
     // Last: it is destroyed first, waiting for the rows in flight while what they use is there.

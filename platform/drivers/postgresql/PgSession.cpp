@@ -145,9 +145,13 @@ void PgSession::ReleaseSavepoint(const std::string& name) {
         Defer("RELEASE SAVEPOINT " + QuotedIdentifier(name));
 }
 
+bool PgSession::RunsAlone(PGconn* conn, bool commit) const {
+    return !Manual() || (commit && deferred_.empty() && api_.PQtransactionStatus(conn) == PQTRANS_IDLE);
+}
+
 PgResultPtr PgSession::RunPrepared(const PgPreparedCall& call, bool commit) {
     PGconn* conn = Live();
-    if (!Manual() || (commit && deferred_.empty() && api_.PQtransactionStatus(conn) == PQTRANS_IDLE))
+    if (RunsAlone(conn, commit))
         return Check(api_.PQexecPrepared(conn, call.name, call.count, call.values, call.lengths, call.formats, 0));
     BeginIfNeeded();
     if (api_.HasPipelines()) return RunPipelined(call, commit);
@@ -157,6 +161,20 @@ PgResultPtr PgSession::RunPrepared(const PgPreparedCall& call, bool commit) {
         Check(api_.PQexecPrepared(conn, call.name, call.count, call.values, call.lengths, call.formats, 0));
     if (commit) Commit();
     return result;
+}
+
+bool PgSession::SendPreparedAlone(const PgPreparedCall& call) {
+    PGconn* conn = Live();
+    if (!api_.PQsendQueryPrepared || !RunsAlone(conn, true)) return false;
+    if (!api_.PQsendQueryPrepared(conn, call.name, call.count, call.values, call.lengths, call.formats, 0))
+        throw MakePgError(api_, conn, nullptr);
+    return true;
+}
+
+// As PQexecPrepared ends: every result read, the first failure raised.
+PgResultPtr PgSession::FinishPreparedAlone() {
+    PGconn* conn = Live();
+    return CollectResults(conn, OwnResult(api_, api_.PQgetResult(conn)));
 }
 
 PgResultPtr PgSession::RunPipelined(const PgPreparedCall& call, bool commit) {

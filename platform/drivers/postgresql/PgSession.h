@@ -46,6 +46,13 @@ public:
     // `commit`, its COMMIT in the same round trip. A statement that has its transaction
     // to itself runs as one the server commits on its own.
     PgResultPtr RunPrepared(const PgPreparedCall& call, bool commit);
+    // RunPrepared with its commit, in two halves, for a statement that has its transaction
+    // to itself and so runs as one the server commits on its own: Send sends it without
+    // waiting and gives true; false, nothing sent, for any other. Finish waits for the
+    // result of the statement sent, raising as RunPrepared does; until then nothing else
+    // may use the session.
+    bool SendPreparedAlone(const PgPreparedCall& call);
+    PgResultPtr FinishPreparedAlone();
     // Runs `count` executions of a prepared statement in manual-commit mode, each in the
     // savepoint `savepoint` of its own, many to a round trip. `bind(i)` gives the i-th,
     // valid until the next is bound. One entry per execution: null when the server took
@@ -93,6 +100,9 @@ private:
     // The tables of a result's columns the catalogue has not read yet.
     std::vector<Oid> UnreadTables(const PGresult* result) const;
     bool Manual() const { return !autoCommit_; }
+    // Whether a prepared statement goes as it stands: in auto-commit mode, or, with its
+    // `commit`, as the only statement of its transaction.
+    bool RunsAlone(PGconn* conn, bool commit) const;
     void Defer(std::string sql) { deferred_.push_back(std::move(sql)); }
     void SendDeferred();
     PgResultPtr RunPipelined(const PgPreparedCall& call, bool commit);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "PgTypes.h"
 
@@ -184,9 +185,22 @@ void PgStatement::AppendCopyLine(const std::vector<TVariant>& params, std::strin
 }
 
 int64_t PgStatement::Run(const std::vector<TVariant>& params, bool commit) {
-    PgResultPtr result = session_->RunPrepared(Bound(params), commit);
+    return AffectedRows(session_->RunPrepared(Bound(params), commit).get());
+}
+
+void PgStatement::StartExecuteAndCommit(const std::vector<TVariant>& params) {
+    sentAlone_ = session_->SendPreparedAlone(Bound(params));
+    if (!sentAlone_) PreparedStatement::StartExecuteAndCommit(params);
+}
+
+int64_t PgStatement::FinishExecuteAndCommit() {
+    if (!std::exchange(sentAlone_, false)) return PreparedStatement::FinishExecuteAndCommit();
+    return AffectedRows(session_->FinishPreparedAlone().get());
+}
+
+int64_t PgStatement::AffectedRows(const PGresult* result) const {
     // an empty count (a statement that reports none) stays 0
-    const char* count = session_->Api().PQcmdTuples(result.get());
+    const char* count = session_->Api().PQcmdTuples(const_cast<PGresult*>(result));
     int64_t rows = 0;
     std::from_chars(count, count + std::strlen(count), rows);
     return rows;

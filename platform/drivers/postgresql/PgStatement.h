@@ -19,6 +19,10 @@ public:
     int ParamCount() const override { return static_cast<int>(types_.size()); }
     int64_t Execute(const std::vector<TVariant>& params) override;
     int64_t ExecuteAndCommit(const std::vector<TVariant>& params) override;
+    // A statement with its transaction to itself goes without waiting for the server's
+    // answer; any other as ExecuteAndCommit.
+    void StartExecuteAndCommit(const std::vector<TVariant>& params) override;
+    int64_t FinishExecuteAndCommit() override;
     // One execution with `params` bound; the call points into this statement's buffers,
     // so it holds until the next one is bound.
     PgPreparedCall Bound(const std::vector<TVariant>& params);
@@ -31,6 +35,7 @@ public:
 private:
     void CheckParamCount(size_t given) const;
     int64_t Run(const std::vector<TVariant>& params, bool commit);
+    int64_t AffectedRows(const PGresult* result) const;
     void Bind(int index, const TVariant& value);
 
     std::shared_ptr<PgSession> session_;
@@ -41,6 +46,7 @@ private:
     std::vector<const char*> values_;
     std::vector<int> lengths_;
     std::vector<int> formats_;
+    bool sentAlone_ = false;  // StartExecuteAndCommit sent it, its answer still to come
 };
 
 }  // namespace drivers::postgresql

@@ -405,6 +405,35 @@ TEST_P(DriverContract, AFailingExecuteAndCommitCommitsNothing) {
     }
 }
 
+// Sent in two halves, with another connection used in between as a copy reads its next
+// source row there: each row has its own outcome at Finish, a refused one commits nothing
+// and leaves the connection ready for the next.
+TEST_P(DriverContract, ExecuteAndCommitInTwoHalvesGivesEachRowItsOwnOutcome) {
+    OpenTwoOnTableT();
+    auto insert = PrepareInsert();
+    db->SetAutoCommit(false);
+    const struct {
+        int64_t key;
+        bool refused;
+    } rows[] = {{1, false}, {1, true}, {1, true}, {2, false}, {3, false}};
+    int64_t committed = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE("key " + std::to_string(row.key));
+        const std::vector<TVariant> params{row.key};
+        insert->StartExecuteAndCommit(params);
+        SeenByOther();
+        if (row.refused) {
+            ExpectRefused(GetParam().duplicateKey, [&] { insert->FinishExecuteAndCommit(); });
+            db->Rollback();
+        } else {
+            EXPECT_EQ(insert->FinishExecuteAndCommit(), 1);
+            ++committed;
+        }
+        EXPECT_EQ(SeenByOther(), committed);
+    }
+    EXPECT_EQ(Count(*db), 3);
+}
+
 TEST_P(DriverContract, ClosingEndsItsResultsStatementsAndUncommittedWork) {
     OpenTwoOnTableT();
     Insert(1);
