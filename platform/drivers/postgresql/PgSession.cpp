@@ -360,12 +360,15 @@ size_t RefusedCopyLine(const PgApi& api, const PGresult* failure) {
 
 // The deferred transaction control goes in the COPY's own round trip: one text of several
 // statements, which the server runs up to the first that fails.
-void PgSession::StartCopy(PGconn* conn, const std::string& copy) {
+void PgSession::SendCopyStart(PGconn* conn, const std::string& copy) {
     std::string text;
     for (const std::string& sql : deferred_) text.append(sql).append("; ");
     deferred_.clear();
     text += copy;
     if (!api_.PQsendQuery(conn, text.c_str())) throw MakePgError(api_, conn, nullptr);
+}
+
+void PgSession::AwaitCopyIn(PGconn* conn) {
     PgResultPtr failure = OwnResult(api_, nullptr);
     for (PgResultPtr result = OwnResult(api_, api_.PQgetResult(conn)); result; result.reset(api_.PQgetResult(conn))) {
         const ExecStatusType status = api_.PQresultStatus(result.get());
@@ -377,10 +380,10 @@ void PgSession::StartCopy(PGconn* conn, const std::string& copy) {
 
 void PgSession::CopyIn(const std::string& copy, size_t count,
                        const std::function<void(size_t, std::string&)>& putLine) {
-    // Lines go to libpq in pieces of this size: few calls, little memory.
-    constexpr size_t kPiece = 1 << 18;
+    // Lines go to libpq in pieces of this size: few calls, little memory, and the server
+    // busy with the first piece while the next is written.
+    constexpr size_t kPiece = 1 << 16;
     PGconn* conn = Live();
-    StartCopy(conn, copy);
 
     std::exception_ptr unsent;
     size_t row = 0;
@@ -393,12 +396,24 @@ void PgSession::CopyIn(const std::string& copy, size_t count,
             throw MakePgError(api_, conn, nullptr);
         data.clear();
     };
-    try {
-        for (; row < count; ++row) {
-            putLine(row, data);
-            if (data.size() >= kPiece) send();
+    // Up to a piece's worth of lines; a line that cannot be written stops them all.
+    auto putLines = [&] {
+        try {
+            for (; row < count && data.size() < kPiece; ++row) putLine(row, data);
+        } catch (const std::exception&) {
+            unsent = std::current_exception();
         }
-        send();
+    };
+    // The first piece is written while the server starts the COPY.
+    SendCopyStart(conn, copy);
+    putLines();
+    AwaitCopyIn(conn);
+    try {
+        while (!unsent) {
+            send();
+            if (row == count) break;
+            putLines();
+        }
     } catch (const std::exception&) {
         unsent = std::current_exception();
     }

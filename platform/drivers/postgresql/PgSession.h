@@ -111,9 +111,10 @@ private:
     // refused, by the server or before sending, with `refusal` set.
     size_t RunSavepointRound(size_t first, size_t end, const std::function<PgPreparedCall(size_t)>& bind,
                              const std::string& savepoint, std::exception_ptr& refusal);
-    // Sends the deferred transaction control and `copy`; raises unless the server then
-    // waits for the COPY's lines.
-    void StartCopy(PGconn* conn, const std::string& copy);
+    // Sends the deferred transaction control and `copy`; AwaitCopyIn raises unless the
+    // server then waits for the COPY's lines.
+    void SendCopyStart(PGconn* conn, const std::string& copy);
+    void AwaitCopyIn(PGconn* conn);
     void EndedTransaction(const PGresult* commit);
     void FlushDeallocations();
     void NoteCommand(const PGresult* result);
