@@ -186,16 +186,7 @@ void TDriverDataSet::TakeInsertsToCommit() {
     ReleaseTakenInserts();
     takenInserts_.swap(cachedInserts_);
     takenConnection_ = &NativeConnection();
-    for (size_t first = 0; first < takenInserts_.size();) {
-        const std::vector<int>& fields = takenInserts_[first].fields;
-        size_t next = first + 1;
-        while (next < takenInserts_.size() && takenInserts_[next].fields == fields) ++next;
-        InsertRun run{next - first, {}, first == 0 && insertStatement_ && fields == insertFields_};
-        if (!run.prepared)
-            for (int field : fields) run.target.columns.push_back(Fields(field).FieldName());
-        takenRuns_.push_back(std::move(run));
-        first = next;
-    }
+    SplitTakenRuns({}, true);
 }
 
 void TDriverDataSet::StartSendingTakenInserts() {
@@ -237,13 +228,20 @@ void TDriverDataSet::TakeWaitingInserts(const std::string& savepoint) {
     takenRuns_.clear();
     takenSavepoint_ = savepoint;
     takenConnection_ = &NativeConnection();
+    SplitTakenRuns(targetTable_, false);
+}
+
+// One statement for each run of rows that give the same fields. A run's columns are named
+// unless `reusePrepared` and the statement prepared last is already the first run's.
+void TDriverDataSet::SplitTakenRuns(const std::string& table, bool reusePrepared) {
     for (size_t first = 0; first < takenInserts_.size();) {
-        // one statement for each run of rows that give the same fields
         const std::vector<int>& fields = takenInserts_[first].fields;
         size_t next = first + 1;
         while (next < takenInserts_.size() && takenInserts_[next].fields == fields) ++next;
-        InsertRun run{next - first, {targetTable_, {}}};
-        for (int field : fields) run.target.columns.push_back(Fields(field).FieldName());
+        InsertRun run{
+            next - first, {table, {}}, reusePrepared && first == 0 && insertStatement_ && fields == insertFields_};
+        if (!run.prepared)
+            for (int field : fields) run.target.columns.push_back(Fields(field).FieldName());
         takenRuns_.push_back(std::move(run));
         first = next;
     }

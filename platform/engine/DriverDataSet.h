@@ -116,6 +116,7 @@ private:
         bool prepared = false;  // the statement prepared last is this run's: no columns gathered
     };
 
+    void SplitTakenRuns(const std::string& table, bool reusePrepared);
     // The native connection once no rows are in flight on it.
     drivers::Connection& IdleConnection();
 
