@@ -119,6 +119,7 @@ void MyConnection::Close() {
     multiRowInserts_.clear();
     packetBudgetRead_ = false;
     transactionalTables_.clear();
+    wroteTableWithoutTransactions_ = false;
     if (!session_) return;
     session_->Close();  // statements still holding the session now fail cleanly
     session_.reset();
@@ -130,18 +131,24 @@ MySession& MyConnection::Session() const {
 }
 
 void MyConnection::SetAutoCommit(bool on) {
-    transactionalTables_.clear();
+    if (on) {
+        // which commits; staying in manual-commit mode keeps the transaction going
+        transactionalTables_.clear();
+        wroteTableWithoutTransactions_ = false;
+    }
     if (session_) session_->SetAutoCommit(on);
     autoCommit_ = on;
 }
 
 void MyConnection::Commit() {
     transactionalTables_.clear();
+    wroteTableWithoutTransactions_ = false;
     Session().Commit();
 }
 
 void MyConnection::Rollback() {
     transactionalTables_.clear();
+    wroteTableWithoutTransactions_ = false;
     Session().Rollback();
 }
 void MyConnection::Savepoint(const std::string& name) { Session().Savepoint(name); }
@@ -219,6 +226,9 @@ std::vector<std::exception_ptr> MyConnection::ExecuteEachInSavepoint(
     PreparedStatement& statement, const std::vector<const std::vector<TVariant>*>& rows, const std::string& savepoint) {
     auto* mine = dynamic_cast<MyStatement*>(&statement);
     if (!mine || !mine->IsAtomic()) return Connection::ExecuteEachInSavepoint(statement, rows, savepoint);
+    const bool keepsRows = !mine->InsertedTable().empty() && !HasTransactions(mine->InsertedTable());
+    if (keepsRows) wroteTableWithoutTransactions_ = true;
+    if (wroteTableWithoutTransactions_) return ExecuteEachAlone(*mine, rows, keepsRows);
     std::vector<std::exception_ptr> outcomes;
     outcomes.reserve(rows.size());
     for (const std::vector<TVariant>* row : rows)
@@ -226,15 +236,35 @@ std::vector<std::exception_ptr> MyConnection::ExecuteEachInSavepoint(
     return outcomes;
 }
 
+std::vector<std::exception_ptr> MyConnection::ExecuteEachAlone(MyStatement& statement,
+                                                               const std::vector<const std::vector<TVariant>*>& rows,
+                                                               bool keepsRows) {
+    std::vector<std::exception_ptr> outcomes;
+    outcomes.reserve(rows.size());
+    for (const std::vector<TVariant>* row : rows) {
+        try {
+            statement.Execute(*row);
+            outcomes.emplace_back();
+        } catch (const DriverError& error) {
+            if (!keepsRows && !Session().TransactionOutlives(error)) throw;
+            outcomes.push_back(std::current_exception());
+        }
+    }
+    return outcomes;
+}
+
 bool MyConnection::SavepointsUndoRowsOf(const InsertTarget& target) {
-    if (const auto known = transactionalTables_.find(target.table); known != transactionalTables_.end())
-        return known->second;
+    return !wroteTableWithoutTransactions_ && HasTransactions(target.table);
+}
+
+bool MyConnection::HasTransactions(const std::string& table) {
+    if (const auto known = transactionalTables_.find(table); known != transactionalTables_.end()) return known->second;
     // A view, a name not found or one that matches several tables (names compare without
     // regard to case here) counts as without transactions: rows one at a time are right
     // into any table.
     int tables = 0;
     bool transactions = false;
-    if (const auto names = DatabaseAndTable(target.table)) {
+    if (const auto names = DatabaseAndTable(table)) {
         const TVariant database = names->first ? TVariant(*names->first) : TVariant();
         std::unique_ptr<Result> engines =
             Execute("SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e"
@@ -244,7 +274,7 @@ bool MyConnection::SavepointsUndoRowsOf(const InsertTarget& target) {
             transactions = row.size() == 1 && row[0].ToString() == "YES";
     }
     const bool transactional = tables == 1 && transactions;
-    transactionalTables_.emplace(target.table, transactional);
+    transactionalTables_.emplace(table, transactional);
     return transactional;
 }
 

@@ -1,6 +1,7 @@
 #include "MySession.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <iterator>
 
@@ -222,6 +223,12 @@ bool MySession::NextStatementCommitsAlone() {
         return false;
     const unsigned int status = CurrentStatus();
     return !(status & SERVER_STATUS_IN_TRANS) && (status & SERVER_STATUS_AUTOCOMMIT);
+}
+
+bool MySession::TransactionOutlives(const DriverError& refusal) {
+    const unsigned long code = std::strtoul(refusal.Code().c_str(), nullptr, 10);
+    if (code <= UINT_MAX && UndoesTheStatementOnly(static_cast<unsigned int>(code))) return true;
+    return !manualCommit_ || InTransaction();
 }
 
 uint64_t MySession::RowOfLastFailure() {

@@ -4,6 +4,7 @@
 
 #include "MyError.h"
 #include "MySqlDriver.h"
+#include "MyStatementText.h"
 
 namespace drivers::mysql {
 
@@ -38,6 +39,7 @@ MyStatement::MyStatement(std::shared_ptr<MySession> session, const std::string& 
     if (api.mysql_stmt_prepare(stmt_.get(), sql.data(), sql.size())) throw MakeMyError(api, stmt_.get());
     const std::string word = FirstWord(sql, Dialect());
     atomic_ = word == "INSERT" || word == "REPLACE" || word == "UPDATE" || word == "DELETE";
+    insertedTable_ = mysql::InsertedTable(sql);
     const unsigned long count = api.mysql_stmt_param_count(stmt_.get());
     binds_.resize(count);
     scalars_.resize(count);

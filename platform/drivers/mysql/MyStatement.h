@@ -21,6 +21,8 @@ public:
     // Whether the statement is one the server undoes whole when it refuses it (an INSERT,
     // UPDATE or DELETE, not a CALL), so that it may stand for a savepoint of its own.
     bool IsAtomic() const { return atomic_; }
+    // The table an INSERT or REPLACE writes into, as its text names it; empty for others.
+    const std::string& InsertedTable() const { return insertedTable_; }
     // Execute, as the only statement of the savepoint just set, released as soon as the
     // statement is taken (see MySession::PrepareForStatement).
     int64_t ExecuteForSavepoint(const std::vector<TVariant>& params);
@@ -49,6 +51,7 @@ private:
     std::shared_ptr<MySession> session_;
     MyStmtPtr stmt_;
     bool atomic_ = false;
+    std::string insertedTable_;
     // kept between executions so a bulk insert allocates nothing per row
     std::vector<MYSQL_BIND> binds_;
     std::vector<Scalar> scalars_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 
 #include "MySqlDriver.h"
 #include "drivers/Driver.h"
@@ -44,6 +45,29 @@ bool StreamsItsRows(const std::string& sql) {
 }
 
 bool HoldsOneStatement(const std::string& sql) { return drivers::HoldsOneStatement(sql, kMySql); }
+
+std::string InsertedTable(const std::string& sql) {
+    static constexpr std::string_view kBeforeTable[] = {"LOW_PRIORITY", "DELAYED", "HIGH_PRIORITY", "IGNORE", "INTO"};
+    SqlScanner scanner(sql, kMySql);
+    SqlToken token;
+    if (!scanner.Next(token) || !(token.IsWord(sql, "INSERT") || token.IsWord(sql, "REPLACE"))) return {};
+    auto isName = [&] {
+        return token.kind == SqlToken::Kind::Word ||
+               (token.kind == SqlToken::Kind::Quoted && token.closed && sql[token.begin] == '`');
+    };
+    bool more = scanner.Next(token);
+    while (more && std::any_of(std::begin(kBeforeTable), std::end(kBeforeTable),
+                               [&](std::string_view word) { return token.IsWord(sql, word); }))
+        more = scanner.Next(token);
+    if (!more || !isName()) return {};
+    const size_t begin = token.begin;
+    size_t end = token.end;
+    if (scanner.Next(token) && token.Is(sql, '.')) {
+        if (!scanner.Next(token) || !isName()) return {};
+        end = token.end;
+    }
+    return sql.substr(begin, end - begin);
+}
 
 std::string WithLiterals(const std::string& sql, size_t count, const std::function<std::string(size_t)>& literal) {
     std::string text;

@@ -17,6 +17,10 @@ bool HoldsOneStatement(const std::string& sql);
 // stored.
 bool StreamsItsRows(const std::string& sql);
 
+// The table that `sql`, an INSERT or REPLACE, writes into, as the text names it (a table's
+// name, or a database's and a table's joined by a dot); empty for any other statement.
+std::string InsertedTable(const std::string& sql);
+
 // `sql` with its "?" markers (those outside quotes and comments) replaced in order by
 // `literal(0)`, `literal(1)`, ...; raises DriverError unless it has `count` of them.
 std::string WithLiterals(const std::string& sql, size_t count, const std::function<std::string(size_t)>& literal);

@@ -114,41 +114,71 @@ TEST(MyBulkRefusals, AWrongGuessAtTheRefusedRowEndsAsRowsSentOneAtATime) {
 // A table without transactions keeps the rows a multi-row INSERT wrote before the row it
 // was refused at, whatever the savepoint: those rows must never be sent again, and a NULL
 // for a NOT NULL column, refused alone, would be stored as the column's default in a
-// statement of several rows. Into such a table rows sent together end as rows sent one at
-// a time, also where the table's name carries its database and the connection's own
-// database holds a table of that name with transactions.
-TEST(MyBulkRefusals, IntoATableWithoutTransactionsRowsEndAsRowsSentOneAtATime) {
+// statement of several rows. A savepoint undoes nothing there, and after a write to an
+// Aria table of TRANSACTIONAL=1 the server refuses any savepoint until the transaction
+// ends, also for the InnoDB tables written after it. Into such tables, and into any table
+// after them in one transaction, every row taken arrives once and every refused row is
+// listed alone with its own refusal, sent in bulk or one at a time, also where the table's
+// name carries its database and the connection's own database holds a table of that name
+// with transactions.
+TEST(MyBulkRefusals, IntoATableWithoutTransactionsEveryRowEndsAsSentAlone) {
     struct Case {
         const char* engine;
         bool inOtherDatabase;
+        const char* writtenBefore;  // the engine of a table filled first in the same transaction
     };
-    const Case cases[] = {{"MyISAM", false}, {"MEMORY", false}, {"MyISAM", true}};
-    // refusals first, side by side, spread, at the edge of a call of 256 rows and last
+    const Case cases[] = {
+        {"MyISAM", false, nullptr},
+        {"MEMORY", false, nullptr},
+        {"MyISAM", true, nullptr},
+        {"Aria TRANSACTIONAL=1", false, nullptr},
+        {"Aria TRANSACTIONAL=0", false, nullptr},
+        {"InnoDB", false, "Aria TRANSACTIONAL=1"},
+        {"Aria TRANSACTIONAL=1", false, "InnoDB"},
+        {"InnoDB", false, "MyISAM"},
+    };
+    // refusals first, side by side, spread, at the edge of a call of 256 rows and last: a
+    // duplicate key ('t') or a NULL for a NOT NULL column ('n')
     std::string kinds(600, '.');
     for (size_t at : {0, 40, 41, 42, 157, 255, 256, 257, 380, 511, 599}) kinds[at] = at % 2 == 0 ? 't' : 'n';
     using Row = std::vector<TVariant>;
     std::vector<Row> values;
-    for (size_t i = 0; i < kinds.size(); ++i)
-        values.push_back({int64_t{kinds[i] == 't' ? 0 : static_cast<int64_t>(i) + 1},
-                          kinds[i] == 'n' ? TVariant() : TVariant(int64_t{7})});
+    std::vector<std::string> expectedOutcomes;
+    drivercontract::Rows expectedContents{{int64_t{0}, int64_t{0}}};
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const int64_t key = kinds[i] == 't' ? 0 : static_cast<int64_t>(i) + 1;
+        values.push_back({key, kinds[i] == 'n' ? TVariant() : TVariant(int64_t{7})});
+        expectedOutcomes.push_back(kinds[i] == 't'   ? "Duplicate entry '0' for key 'PRIMARY' (SQLSTATE 23000) [1062]"
+                                   : kinds[i] == 'n' ? "Column 'v' cannot be null (SQLSTATE 23000) [1048]"
+                                                     : "taken");
+        if (kinds[i] == '.') expectedContents.push_back({key, int64_t{7}});
+    }
+    const std::string columns = " (k INTEGER NOT NULL PRIMARY KEY, v INTEGER NOT NULL) ENGINE=";
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.engine) + (c.inOtherDatabase ? " in another database" : ""));
-        drivercontract::SentRows sent[2];
+        SCOPED_TRACE(std::string(c.engine) + (c.inOtherDatabase ? " in another database" : "") +
+                     (c.writtenBefore ? std::string(" after ") + c.writtenBefore : ""));
         for (int bulk = 0; bulk < 2; ++bulk) {
+            SCOPED_TRACE(bulk ? "in bulk" : "one at a time");
             auto db = mytest::Open(mytest::Server::NewDatabase());
             std::string table = "t";
             if (c.inOtherDatabase) {
-                db->Execute("CREATE TABLE t (k INTEGER NOT NULL PRIMARY KEY, v INTEGER NOT NULL) ENGINE=InnoDB");
+                db->Execute("CREATE TABLE t" + columns + "InnoDB");
                 table = "`" + mytest::Server::NewDatabase() + "`.`t`";
             }
-            db->Execute("CREATE TABLE " + table +
-                        " (k INTEGER NOT NULL PRIMARY KEY, v INTEGER NOT NULL) ENGINE=" + c.engine);
+            db->Execute("CREATE TABLE " + table + columns + c.engine);
             db->Execute("INSERT INTO " + table + " VALUES (0, 0)");
-            sent[bulk] = drivercontract::SendRows(*db, {table, {"k", "v"}}, values, bulk, "k");
+            if (c.writtenBefore) {
+                db->Execute(std::string("CREATE TABLE before_t") + columns + c.writtenBefore);
+                db->SetAutoCommit(false);
+                const auto insert = db->Prepare("INSERT INTO before_t (k, v) VALUES (?, ?)");
+                const Row row{int64_t{1}, int64_t{1}};
+                EXPECT_EQ(db->InsertEachInSavepoint({"before_t", {"k", "v"}}, *insert, {&row, &row}, "row")[0],
+                          nullptr);
+            }
+            const drivercontract::SentRows sent = drivercontract::SendRows(*db, {table, {"k", "v"}}, values, bulk, "k");
+            EXPECT_EQ(sent.outcomes, expectedOutcomes);
+            EXPECT_EQ(sent.contents, expectedContents);
+            if (c.writtenBefore) EXPECT_EQ(drivertest::Scalar(*db, "SELECT COUNT(*) FROM before_t").GetInteger(), 1);
         }
-        EXPECT_EQ(sent[1].outcomes, sent[0].outcomes);
-        EXPECT_EQ(sent[1].contents, sent[0].contents);
-        EXPECT_EQ(std::count(sent[0].outcomes.begin(), sent[0].outcomes.end(), "taken"),
-                  static_cast<std::ptrdiff_t>(values.size()) - 11);
     }
 }
