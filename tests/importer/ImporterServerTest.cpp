@@ -277,6 +277,54 @@ const ServerRun kWhileSendingRuns[] = {
 INSTANTIATE_TEST_SUITE_P(Servers, ServerCopyWhileSending, ::testing::ValuesIn(kWhileSendingRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Into MariaDB tables whose engine has no transactions (Aria, crash-safe or not), committed
+// row by row or in one transaction: a refused row at the first row, refusals side by side
+// (a duplicate key, a NULL for a column that requires a value) and at the last row are
+// each listed alone, every other row arrives once and is listed as imported.
+TEST(ServerCopyWithoutTransactions, EveryRowIsListedAsItEndsInTheTable) {
+    SqliteTestDatabase sourceFile;
+    sourceFile.Run({"CREATE TABLE src (id INTEGER, name VARCHAR(20))",
+                    "INSERT INTO src WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 700)"
+                    " SELECT CASE WHEN x IN (1, 300) THEN 0 ELSE x END,"
+                    " CASE WHEN x IN (301, 700) THEN NULL ELSE 'n' || x END FROM n"});
+    const auto source = sourceFile.Describe();
+    struct Case {
+        const char* engine;
+        TQdDatabaseEngineType driverEngine;
+        bool applyEachRow;
+    };
+    const Case cases[] = {
+        {"Aria TRANSACTIONAL=1", deSqlDB, false}, {"Aria TRANSACTIONAL=1", deZeos, false},
+        {"Aria TRANSACTIONAL=1", deSqlDB, true},  {"Aria TRANSACTIONAL=0", deSqlDB, false},
+        {"Aria TRANSACTIONAL=0", deZeos, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.engine) + (c.driverEngine == deSqlDB ? " SqlDB" : " Zeos") +
+                     (c.applyEachRow ? " each row" : " one transaction"));
+        const std::string table = "plain_" + std::to_string(i);
+        RunSql(dtMySql, {"CREATE TABLE " + table + " (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(8) NOT NULL)"
+                         " ENGINE=" + c.engine,
+                         "INSERT INTO " + table + " VALUES (0, 'held')"});
+        const auto destination = Describe(dtMySql, c.driverEngine);
+        ImportRun run(*source, "src", *destination, table);
+        run.Map("id", "id").Map("name", "name");
+        run.Importer().Execute(c.applyEachRow);
+
+        const std::string insert = "INSERT INTO " + table + "(id,name) VALUES ";
+        std::vector<std::string> imported, refused, contents{"0|held"};
+        for (int x = 1; x <= 700; ++x) {
+            const std::string id = x == 1 || x == 300 ? "0" : std::to_string(x);
+            const std::string name = x == 301 || x == 700 ? "NULL" : "'n" + std::to_string(x) + "'";
+            (id == "0" || name == "NULL" ? refused : imported).push_back(insert + "('" + id + "'," + name + ")");
+            if (id != "0" && name != "NULL") contents.push_back(id + "|n" + std::to_string(x));
+        }
+        EXPECT_EQ(run.ImportedRows(), imported);
+        EXPECT_EQ(run.ErrorRows(), refused);
+        EXPECT_EQ(ReadRows(Describe(dtMySql), "SELECT * FROM " + table + " ORDER BY 1"), contents);
+    }
+}
+
 // Source and destination on one connection, the source read forward on it while rows are
 // sent: each batch goes while nothing else runs there, and every row arrives.
 class ServerCopyOnOneConnection : public ::testing::TestWithParam<ServerRun> {};
