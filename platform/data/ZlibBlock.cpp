@@ -142,7 +142,10 @@ public:
     }
 
 private:
-    static constexpr size_t kMostWaiting = 8;
+    // A copy lists a whole batch of report lines at once, some 32 blocks (2 MiB), which the
+    // threads compress while the next batch is read; with fewer allowed to wait, the copy
+    // would compress most of each batch itself. 4 MiB of plain blocks at most.
+    static constexpr size_t kMostWaiting = 64;
 
     CompressingThreads() { threads_.reserve(kMostThreads); }
 
