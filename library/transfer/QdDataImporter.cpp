@@ -210,7 +210,7 @@ void TQdDataImporter::OpenDestinationRow() {
     destinationQuery_->Open(destinationSelect_);
     destinationBound_ = false;
     // The rows posted are on the server; keeping them would make a large copy hold the
-    // whole table in memory. The last stays, for its text in the report.
+    // whole table in memory. A row's text for the report is written before it is posted.
     destinationQuery_->SetKeepsPostedRows(false);
     if (!HasOpenDataset(*destinationQuery_))
         throw EDatabaseError("The destination connection has no access engine to write rows with");
@@ -285,6 +285,16 @@ bool TQdDataImporter::Posted() {
     }
 }
 
+// The row's line goes to the end of `text` first: posting may hand the row's values on
+// to be sent, out of the destination query. A row that is not posted takes it back.
+bool TQdDataImporter::PostedWithLine(std::string& text) {
+    const size_t before = text.size();
+    AppendInsertSql(*destinationQuery_, text);
+    if (Posted()) return true;
+    text.resize(before);
+    return false;
+}
+
 void TQdDataImporter::FillColumn(const ColumnBinding& binding) {
     TField& destination = *binding.destination;
     if (destination.ReadOnly()) return;
@@ -352,11 +362,8 @@ bool TQdDataImporter::PostRowToCommit() {
     if (sourceQuery_->Eof()) return false;
     destinationQuery_->Insert();
     rowRefusal_ = FillDestinationRow();
-    rowPosted_ = rowRefusal_.empty() && Posted();
-    if (rowPosted_) {
-        waitingRowLine_.clear();
-        AppendInsertSql(*destinationQuery_, waitingRowLine_);
-    }
+    waitingRowLine_.clear();
+    rowPosted_ = rowRefusal_.empty() && PostedWithLine(waitingRowLine_);
     return true;
 }
 
@@ -392,7 +399,7 @@ void TQdDataImporter::CopyRowsInOneTransaction() {
 }
 
 void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction, const std::string& refusal) {
-    if (!refusal.empty() || !Posted()) {
+    if (!refusal.empty() || !PostedWithLine(waitingLines_.text)) {
         // Refused before it reached the server; the rows posted before it are listed first.
         const std::string row = FailedRowLine(refusal);
         try {
@@ -405,7 +412,6 @@ void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction, const st
         OpenDestinationRow();
         return;
     }
-    AppendInsertSql(*destinationQuery_, waitingLines_.text);
     waitingLines_.ends.push_back(waitingLines_.text.size());
     if (waitingLines_.Rows() >= batchRows_ || waitingLines_.text.size() >= kBatchBytes) HandOverBatch(transaction);
 }

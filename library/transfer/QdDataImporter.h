@@ -132,6 +132,7 @@ private:
     void FillColumn(const ColumnBinding& binding);
     std::string FailedRowLine(const std::string& refusal) const;
     bool Posted();
+    bool PostedWithLine(std::string& text);
     void CopyRowsEachCommitted();
     bool PostRowToCommit();
     void CopyRowsInOneTransaction();

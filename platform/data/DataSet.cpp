@@ -279,6 +279,7 @@ void TDataSet::Post() {
     if (state_ == TDataSetState::dsInsert) {
         for (size_t i = 0; i < editBuffer_.size(); ++i)
             if (!assigned_[i]) editBuffer_[i] = TVariant();
+        if (!keepsPostedInserts_ && DoTakePostedInsert(editBuffer_)) return EndTakenInsert();
         DoPostInsert(editBuffer_);
         current_ = std::min(insertAt_, RecordCount());
         // A record the next insert forgets is packed only when something else needs it
@@ -300,6 +301,18 @@ void TDataSet::Post() {
     decodedAt_ = current_;
     state_ = TDataSetState::dsBrowse;
     bof_ = eof_ = false;
+    if (AfterPost) AfterPost(*this);
+}
+
+// Where Post followed by forgetting the record leaves the cursor; the records are as they
+// were, and so are the values decoded of the current one.
+void TDataSet::EndTakenInsert() {
+    state_ = TDataSetState::dsBrowse;
+    current_ = std::min(insertAt_, RecordCount() - 1);
+    if (records_.IsEmpty())
+        ResetCursor();
+    else
+        bof_ = eof_ = false;
     if (AfterPost) AfterPost(*this);
 }
 

@@ -100,6 +100,11 @@ protected:
     virtual void DoClose() {}
     // Called by Post before the record is stored; may raise to refuse it.
     virtual void DoPostInsert(const std::vector<TVariant>& record) {}
+    // Called by Post in place of DoPostInsert where posted new records are not kept: a
+    // subclass that sends the record on may take its values, leaving buffers of its own
+    // for the next change to reuse, and give true. The record then stays nowhere, as
+    // though the next insert had forgotten it already. False: Post goes on as ever.
+    virtual bool DoTakePostedInsert(std::vector<TVariant>& record) { return false; }
     virtual void DoPostEdit(int recordIndex, const std::vector<TVariant>& record) {}
     virtual void DoDelete(int recordIndex) {}
     // Forward-only: the next row's values into `row`, one per field in its storage form;
@@ -143,6 +148,8 @@ private:
     void CheckRecordWidth(size_t valueCount) const;
     void StartChange(TDataSetState state, int insertAt);
     void ForgetPostedInsert();
+    // The rest of Post for a record that DoTakePostedInsert took.
+    void EndTakenInsert();
     // Packs the posted new record that was kept unpacked, as the next insert would have
     // forgotten it: it stays now.
     void StorePostedInsert() const;

@@ -82,11 +82,7 @@ void TDriverDataSet::DoPostInsert(const std::vector<TVariant>& record) {
     if (targetTable_.empty()) throw EDatabaseError("Cannot insert rows: the statement does not read a single table");
     if (cachedUpdates_ || batchesInserts_) {
         // The record is stored once Post returns, so the waiting row needs values of its own.
-        RowInsert row;
-        if (!spareInserts_.empty()) {
-            row = std::move(spareInserts_.back());
-            spareInserts_.pop_back();
-        }
+        RowInsert row = SpareInsert();
         TakeAssignedValues(record, row);
         cachedInserts_.push_back(std::move(row));
         return;
@@ -99,6 +95,37 @@ void TDriverDataSet::DoPostInsert(const std::vector<TVariant>& record) {
     values.reserve(postedFields_.size());
     for (int field : postedFields_) values.push_back(record[static_cast<size_t>(field)]);
     Send(postedFields_, values, commitWithPost_);
+}
+
+// The waiting row takes the values and leaves the record the buffers of a row sent
+// before, whose values are mostly of the same types: the next row's values are written
+// into them without allocating.
+bool TDriverDataSet::DoTakePostedInsert(std::vector<TVariant>& record) {
+    if (!batchesInserts_ || targetTable_.empty()) return false;
+    RowInsert row = SpareInsert();
+    CollectAssignedFields(row.fields);
+    if (row.fields.size() != record.size()) {
+        KeepSpare(std::move(row));
+        return false;
+    }
+    row.values.resize(record.size());
+    row.values.swap(record);
+    try {
+        cachedInserts_.push_back(std::move(row));
+    } catch (...) {
+        row.values.swap(record);
+        throw;
+    }
+    return true;
+}
+
+TDriverDataSet::RowInsert TDriverDataSet::SpareInsert() {
+    RowInsert row;
+    if (!spareInserts_.empty()) {
+        row = std::move(spareInserts_.back());
+        spareInserts_.pop_back();
+    }
+    return row;
 }
 
 void TDriverDataSet::PostAndCommit() {

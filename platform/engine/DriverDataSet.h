@@ -30,7 +30,9 @@ public:
 
     // A dataset that only feeds new rows to its table (a copy's destination) need not
     // keep them: with `keep` off, a posted row stays only until the next row is inserted.
-    // Rows waiting for ApplyCachedInserts hold a copy of their own.
+    // Rows waiting for ApplyCachedInserts hold a copy of their own. With batching on as
+    // well, a row that gives every field a value is not copied: its values move to the
+    // waiting row, and the row stays nowhere once posted, so its values are read before.
     void SetKeepsPostedRows(bool keep) { SetKeepsPostedInserts(keep); }
 
     // With batching on, a posted row waits for SendInsertsEachInSavepoint, also without
@@ -100,6 +102,7 @@ protected:
     void DoOpen() override;
     void DoClose() override;
     void DoPostInsert(const std::vector<TVariant>& record) override;
+    bool DoTakePostedInsert(std::vector<TVariant>& record) override;
     void DoPostEdit(int recordIndex, const std::vector<TVariant>& record) override;
     void DoDelete(int recordIndex) override;
     bool DoFetchRow(std::vector<TVariant>& row) override;
@@ -128,6 +131,8 @@ private:
     // Sends the cached row in front and drops it from the cache once the server took it.
     void SendFirstCached(bool commit);
     void KeepSpare(RowInsert&& row) noexcept;
+    // A spare row's buffers, or none.
+    RowInsert SpareInsert();
     // The INSERT of `fields`, prepared again only when they differ from the last row's.
     drivers::PreparedStatement& InsertStatementFor(const std::vector<int>& fields);
     void PrepareInsert(drivers::Connection& connection, const std::vector<int>& fields,

@@ -277,6 +277,64 @@ TEST_F(DataSetTest, PostedInsertsCanBeForgottenAtTheNextInsert) {
     EXPECT_EQ(ds.RecordCount(), 7);
 }
 
+// A dataset that sends each posted row on and takes its values instead of copying them,
+// as a copy's destination does, handing back the buffers of a row taken before.
+class TakingDataSet : public RowsDataSet {
+public:
+    std::vector<std::vector<TVariant>> taken;
+
+protected:
+    bool DoTakePostedInsert(std::vector<TVariant>& record) override {
+        std::vector<TVariant> spare = taken.empty() ? std::vector<TVariant>(3) : taken.back();
+        taken.push_back(std::move(record));
+        record = std::move(spare);
+        return true;
+    }
+};
+
+// The taken row is nowhere in the dataset afterwards, the cursor stays on a record that
+// is there, the buffers handed back never show through in the next row, and a dataset
+// that keeps its posted rows is never asked to give them away.
+TEST(DataSetTakenInserts, ATakenRowLeavesTheRecordsAsTheyWere) {
+    TakingDataSet ds;
+    ds.rows = {Row(1, "a"), Row(2, "b")};
+    ds.Open();
+    ds.SetKeepsPostedInserts(false);
+    ds.Last();
+    for (int id : {7, 8}) {
+        ds.Insert();
+        EXPECT_TRUE(ds.FieldByName("Name").IsNull());
+        ds.FieldByName("Id").SetAsInteger(id);
+        ds.FieldByName("Name").SetAsString("new");
+        ds.Post();
+        EXPECT_EQ(ds.RecordCount(), 2);
+        EXPECT_EQ(ds.FieldByName("Name").AsString(), "b");
+    }
+    ds.Insert();
+    ds.FieldByName("Name").SetAsString("third");
+    ds.Post();
+    ASSERT_EQ(ds.taken.size(), 3u);
+    EXPECT_EQ(ds.taken[1], (std::vector<TVariant>{TVariant(8), TVariant("new"), TVariant()}));
+    EXPECT_EQ(ds.taken[2], (std::vector<TVariant>{TVariant(), TVariant("third"), TVariant()}));
+    EXPECT_EQ(Names(ds), (std::vector<std::string>{"a", "b"}));
+
+    TakingDataSet empty;
+    empty.Open();
+    empty.SetKeepsPostedInserts(false);
+    empty.Insert();
+    empty.FieldByName("Name").SetAsString("only");
+    empty.Post();
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_EQ(empty.RecordCount(), 0);
+
+    empty.SetKeepsPostedInserts(true);
+    empty.Insert();
+    empty.FieldByName("Name").SetAsString("kept");
+    empty.Post();
+    EXPECT_EQ(empty.taken.size(), 1u);
+    EXPECT_EQ(Names(empty), (std::vector<std::string>{"kept"}));
+}
+
 // An insert reuses the space of the values posted before it: none of them may show
 // through in a field the new row leaves alone, neither read nor posted.
 TEST_F(DataSetTest, AnInsertShowsNoValueOfTheRowPostedBefore) {
