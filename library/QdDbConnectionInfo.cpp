@@ -271,6 +271,14 @@ void TQdDbConnectionInfo::Rollback() {
     }
 }
 
+bool TQdDbConnectionInfo::RollbackTakesBackRows() const {
+    switch (dbEngineType_) {
+        case deSqlDB: return !sqlConnection_ || sqlConnection_->RollbackTakesBackRows();
+        case deZeos: return !zeosConnection_ || zeosConnection_->RollbackTakesBackRows();
+        default: return true;
+    }
+}
+
 // A connection whose rollback failed cannot be trusted any more (the server may have
 // dropped it, or the transaction state is unknown), so it is replaced by a fresh one.
 void TQdDbConnectionInfo::RecoverFromFailedRollback(bool wasConnected) {

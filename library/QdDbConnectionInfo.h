@@ -87,6 +87,9 @@ public:
     // rebuilt (and reconnected when they were connected). A failure to reconnect
     // propagates, leaving new unconnected driver objects.
     void Rollback();
+    // Whether Rollback would take back every row written since the last commit: false
+    // where some went into a table that keeps them whatever (one without transactions).
+    bool RollbackTakesBackRows() const;
     // Runs `sql` on the chosen engine; nothing is committed after it.
     void ExecuteDirect(const std::string& sql);
 

@@ -491,20 +491,23 @@ void TQdDataImporter::CommitRun(bool applyPendingRows) {
         if (applyPendingRows) destinationQuery_->ApplyUpdates();
         destinationDbInfo_->Commit();
     } catch (const std::exception& error) {
-        destinationDbInfo_->Rollback();
-        RecordFailedCommit(error.what());
+        RollBackFailedCommit(error.what());
     } catch (...) {
-        destinationDbInfo_->Rollback();
-        RecordFailedCommit("unknown error");
+        RollBackFailedCommit("unknown error");
     }
 }
 
-// The run's rows went with its transaction: each is now a failed row.
-void TQdDataImporter::RecordFailedCommit(const std::string& message) {
+// The run's rows went with its transaction, each now a failed row, unless its table keeps
+// them whatever (one without transactions): they are there, and stay listed as imported.
+void TQdDataImporter::RollBackFailedCommit(const std::string& message) {
+    const bool rowsTakenBack = destinationDbInfo_->RollbackTakesBackRows();
+    destinationDbInfo_->Rollback();
     TCompactStringList errors;
     errors.Add(kFailedCommitPrefix + message);
     for (const std::string& row : errorRows_) errors.Add(row);
-    for (const std::string& row : importedRows_) errors.Add(row);
+    if (rowsTakenBack) {
+        for (const std::string& row : importedRows_) errors.Add(row);
+        importedRows_.Clear();
+    }
     errorRows_ = std::move(errors);
-    importedRows_.Clear();
 }

@@ -43,7 +43,9 @@ using TQdImportProgressEvent = std::function<void(int32_t position, int32_t tota
 // transaction with a savepoint per row, committed at its end; a run ended by an error
 // commits the rows it listed as imported before the error leaves it; when the
 // transaction itself is lost (its connection ended), its rows are listed as failed
-// after an "ERROR APPLY/COMMIT: " line giving the reason.
+// after an "ERROR APPLY/COMMIT: " line giving the reason, except where the destination
+// table keeps them whatever (one without transactions, whose rows no rollback takes back):
+// there they stay listed as imported, and the line still comes first among the failed.
 //
 // Both descriptions and both table descriptions belong to the caller and must outlive
 // the importer's use of them. One importer may run many times (a multi-table copy sets
@@ -167,7 +169,7 @@ private:
     void SendBatchNow(TQdImportTransaction& transaction);
     void FailBatchInFlight(TQdImportTransaction& transaction);
     void CommitRun(bool applyPendingRows);
-    void RecordFailedCommit(const std::string& message);
+    void RollBackFailedCommit(const std::string& message);
 
     TCompactStringList errorRows_;
     TCompactStringList importedRows_;

@@ -141,6 +141,11 @@ public:
     virtual bool AutoCommit() const = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+    // Whether a rollback takes back every row written in the current transaction: false
+    // once rows went into a table that keeps them whatever (one of an engine without
+    // transactions). A failed Commit leaves it as it was, for the caller to tell what the
+    // transaction's rows became.
+    virtual bool RollbackTakesBackRows() const { return true; }
     // Savepoints inside the current transaction (names are plain identifiers).
     virtual void Savepoint(const std::string& name) = 0;
     virtual void RollbackToSavepoint(const std::string& name) = 0;

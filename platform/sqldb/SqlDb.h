@@ -72,6 +72,8 @@ public:
     // The live native connection, opened when it is not yet, in the commit mode the
     // transaction's Options ask for.
     drivers::Connection& Native();
+    // What the native connection says, asked without opening it (see drivers::Connection).
+    bool RollbackTakesBackRows() const { return !native_ || native_->RollbackTakesBackRows(); }
 
     // Raises when the transaction a commit would end was lost with the connection
     // (engine::LostTransaction); a rollback gives the lost work up.

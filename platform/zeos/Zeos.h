@@ -42,6 +42,8 @@ public:
 
     // The live native connection, connected when it is not yet.
     drivers::Connection& Native();
+    // What the native connection says, asked without connecting (see drivers::Connection).
+    bool RollbackTakesBackRows() const { return !native_ || native_->RollbackTakesBackRows(); }
 
     // The queries working on this connection, so that disconnecting releases what they
     // prepared on the native connection first.

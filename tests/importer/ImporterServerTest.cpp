@@ -303,8 +303,10 @@ TEST(ServerCopyWithoutTransactions, EveryRowIsListedAsItEndsInTheTable) {
         SCOPED_TRACE(std::string(c.engine) + (c.driverEngine == deSqlDB ? " SqlDB" : " Zeos") +
                      (c.applyEachRow ? " each row" : " one transaction"));
         const std::string table = "plain_" + std::to_string(i);
-        RunSql(dtMySql, {"CREATE TABLE " + table + " (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(8) NOT NULL)"
-                         " ENGINE=" + c.engine,
+        RunSql(dtMySql, {"CREATE TABLE " + table +
+                             " (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(8) NOT NULL)"
+                             " ENGINE=" +
+                             c.engine,
                          "INSERT INTO " + table + " VALUES (0, 'held')"});
         const auto destination = Describe(dtMySql, c.driverEngine);
         ImportRun run(*source, "src", *destination, table);
@@ -406,22 +408,25 @@ std::string ServerConnectionId(TQdDbConnectionInfo& connection) {
     return id;
 }
 
-// The server ends the destination's connection in the middle of the copy (from another
-// connection, as an administrator or a failing network would): afterwards the lists
-// hold exactly what the destination holds. Committing each row, the rows before the
-// loss stay; in one transaction they went with it and are listed as not imported,
-// after a line that gives the reason.
-TEST_P(ServerCopyLostConnection, ListsHoldWhatTheDestinationHoldsAfterTheConnectionIsLost) {
-    const TQdDatabaseType kind = GetParam().kind;
-    const std::string table = "lost_" + std::string(GetParam().engine == deSqlDB ? "sqldb" : "zeos") +
-                              (GetParam().applyEachRow ? "_each" : "_once");
-    RunSql(kind, {"CREATE TABLE " + table + " (id INTEGER NOT NULL PRIMARY KEY)"});
+// A copy of 2,000 rows from an SQLite file into a new table of `columns` and `options`,
+// whose connection the server ends when the copy has read 1,000 rows (from another
+// connection, as an administrator or a failing network would): its lists, the failure
+// it raised and the rows the destination then holds, written as the lists write them.
+struct CutOffCopy {
+    std::vector<std::string> imported;
+    std::vector<std::string> failed;
+    std::vector<std::string> committed;
+    std::string failure;
+};
+CutOffCopy CopyCutOff(TQdDatabaseType kind, TQdDatabaseEngineType engine, bool applyEachRow, const std::string& table,
+                      const std::string& options = {}) {
+    RunSql(kind, {"CREATE TABLE " + table + " (id INTEGER NOT NULL PRIMARY KEY)" + options});
     SqliteTestDatabase sourceFile;
     sourceFile.Run({"CREATE TABLE src (id INTEGER)",
                     "INSERT INTO src WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
                     " SELECT x FROM n"});
     const auto source = sourceFile.Describe();
-    const auto destination = Describe(kind, GetParam().engine);
+    const auto destination = Describe(kind, engine);
     destination->Open();
     const std::string connectionId = ServerConnectionId(*destination);
 
@@ -432,28 +437,61 @@ TEST_P(ServerCopyLostConnection, ListsHoldWhatTheDestinationHoldsAfterTheConnect
             RunSql(kind, {kind == dtPostgreSql ? "SELECT pg_terminate_backend(" + connectionId + ", 10000)"
                                                : "KILL CONNECTION " + connectionId});
     });
-    std::string failure;
+    CutOffCopy copy;
     try {
-        run.Importer().Execute(GetParam().applyEachRow);
+        run.Importer().Execute(applyEachRow);
     } catch (const std::exception& error) {
-        failure = error.what();
+        copy.failure = error.what();
     }
-
-    std::vector<std::string> committed;
+    copy.imported = run.ImportedRows();
+    copy.failed = run.ErrorRows();
     for (const std::string& id : ReadRows(Describe(kind), "SELECT id FROM " + table + " ORDER BY id"))
-        committed.push_back("INSERT INTO " + table + "(id) VALUES ('" + id + "')");
-    EXPECT_EQ(run.ImportedRows(), committed);
-    for (const std::string& row : run.ErrorRows()) EXPECT_THAT(committed, testing::Not(testing::Contains(row)));
+        copy.committed.push_back("INSERT INTO " + table + "(id) VALUES ('" + id + "')");
+    return copy;
+}
+
+// Afterwards the lists hold exactly what the destination holds. Committing each row, the
+// rows before the loss stay; in one transaction they went with it and are listed as not
+// imported, after a line that gives the reason.
+TEST_P(ServerCopyLostConnection, ListsHoldWhatTheDestinationHoldsAfterTheConnectionIsLost) {
+    const TQdDatabaseType kind = GetParam().kind;
+    const std::string table = "lost_" + std::string(GetParam().engine == deSqlDB ? "sqldb" : "zeos") +
+                              (GetParam().applyEachRow ? "_each" : "_once");
+    const auto [imported, failed, committed, failure] =
+        CopyCutOff(kind, GetParam().engine, GetParam().applyEachRow, table);
+    EXPECT_EQ(imported, committed);
+    for (const std::string& row : failed) EXPECT_THAT(committed, testing::Not(testing::Contains(row)));
     if (GetParam().applyEachRow) {
         EXPECT_GE(committed.size(), 999u);
-        EXPECT_FALSE(run.ErrorRows().empty());
+        EXPECT_FALSE(failed.empty());
     } else {
         EXPECT_THAT(committed, IsEmpty());
         EXPECT_THAT(failure, testing::Not(IsEmpty()));
-        ASSERT_GE(run.ErrorRows().size(), 1000u);
-        EXPECT_THAT(run.ErrorRows()[0], StartsWith("ERROR APPLY/COMMIT: "));
+        ASSERT_GE(failed.size(), 1000u);
+        EXPECT_THAT(failed[0], StartsWith("ERROR APPLY/COMMIT: "));
         for (const char* id : {"1", "768", "1000"})
-            EXPECT_THAT(run.ErrorRows(), testing::Contains("INSERT INTO " + table + "(id) VALUES ('" + id + "')"));
+            EXPECT_THAT(failed, testing::Contains("INSERT INTO " + table + "(id) VALUES ('" + id + "')"));
+    }
+}
+
+// Into a table without transactions the rows taken before the loss stay, however the copy
+// commits: they are listed as imported, and only the row on its way when the connection
+// ended may be in the table though listed as failed, as its outcome never came back. In
+// one transaction the line giving the reason still comes first among the failed.
+TEST(ServerCopyWithoutTransactions, RowsTakenBeforeALostConnectionStayListedAsImported) {
+    const std::pair<TQdDatabaseEngineType, bool> cases[] = {{deSqlDB, false}, {deZeos, false}, {deSqlDB, true}};
+    for (const auto& [engine, applyEachRow] : cases) {
+        const std::string table =
+            "lost_aria_" + std::string(engine == deSqlDB ? "sqldb" : "zeos") + (applyEachRow ? "_each" : "_once");
+        SCOPED_TRACE(table);
+        const auto [imported, failed, committed, failure] =
+            CopyCutOff(dtMySql, engine, applyEachRow, table, " ENGINE=Aria TRANSACTIONAL=1");
+        ASSERT_FALSE(imported.empty());
+        for (const std::string& row : imported) EXPECT_THAT(committed, testing::Contains(row));
+        EXPECT_LE(committed.size(), imported.size() + 1);
+        ASSERT_FALSE(failed.empty());
+        if (!applyEachRow) EXPECT_THAT(failed[0], StartsWith("ERROR APPLY/COMMIT: "));
+        EXPECT_EQ(failed.size() + imported.size(), 2000u + (applyEachRow ? 0 : 1));
     }
 }
 

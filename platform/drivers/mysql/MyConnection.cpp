@@ -142,8 +142,8 @@ void MyConnection::SetAutoCommit(bool on) {
 
 void MyConnection::Commit() {
     transactionalTables_.clear();
-    wroteTableWithoutTransactions_ = false;
     Session().Commit();
+    wroteTableWithoutTransactions_ = false;
 }
 
 void MyConnection::Rollback() {
@@ -239,6 +239,7 @@ std::vector<std::exception_ptr> MyConnection::ExecuteEachInSavepoint(
 std::vector<std::exception_ptr> MyConnection::ExecuteEachAlone(MyStatement& statement,
                                                                const std::vector<const std::vector<TVariant>*>& rows,
                                                                bool keepsRows) {
+    MySession& session = Session();
     std::vector<std::exception_ptr> outcomes;
     outcomes.reserve(rows.size());
     for (const std::vector<TVariant>* row : rows) {
@@ -246,7 +247,7 @@ std::vector<std::exception_ptr> MyConnection::ExecuteEachAlone(MyStatement& stat
             statement.Execute(*row);
             outcomes.emplace_back();
         } catch (const DriverError& error) {
-            if (!keepsRows && !Session().TransactionOutlives(error)) throw;
+            if (!session.RefusedForItsValues(error) && !keepsRows && !session.TransactionOutlivedFailure()) throw;
             outcomes.push_back(std::current_exception());
         }
     }

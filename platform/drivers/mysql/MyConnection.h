@@ -24,6 +24,7 @@ public:
     bool AutoCommit() const override { return autoCommit_; }
     void Commit() override;
     void Rollback() override;
+    bool RollbackTakesBackRows() const override { return !wroteTableWithoutTransactions_; }
     void Savepoint(const std::string& name) override;
     void RollbackToSavepoint(const std::string& name) override;
     void ReleaseSavepoint(const std::string& name) override;

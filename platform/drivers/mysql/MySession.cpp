@@ -225,11 +225,14 @@ bool MySession::NextStatementCommitsAlone() {
     return !(status & SERVER_STATUS_IN_TRANS) && (status & SERVER_STATUS_AUTOCOMMIT);
 }
 
-bool MySession::TransactionOutlives(const DriverError& refusal) {
+bool MySession::RefusedForItsValues(const DriverError& refusal) {
     const unsigned long code = std::strtoul(refusal.Code().c_str(), nullptr, 10);
-    if (code <= UINT_MAX && UndoesTheStatementOnly(static_cast<unsigned int>(code))) return true;
-    return !manualCommit_ || InTransaction();
+    if (code > UINT_MAX || !UndoesTheStatementOnly(static_cast<unsigned int>(code))) return false;
+    statusKnown_ = true;  // the transaction is as the last reply's status says
+    return true;
 }
+
+bool MySession::TransactionOutlivedFailure() { return !manualCommit_ || InTransaction(); }
 
 uint64_t MySession::RowOfLastFailure() {
     // Any other statement first would clear the diagnostics, so the releases waiting stay.

@@ -68,10 +68,13 @@ public:
         standingInFlight_ = false;
     }
 
-    // After `refusal` of a statement sent without a savepoint: whether what ran before it in
-    // its transaction still stands. A refusal of a row's own values leaves the transaction
-    // open; after any other the server is asked, which raises when the connection is gone.
-    bool TransactionOutlives(const DriverError& refusal);
+    // Whether `refusal` of a statement is one of a row's own values (a duplicate key, a
+    // NULL, ...): the server undid that statement alone, and the transaction goes on.
+    bool RefusedForItsValues(const DriverError& refusal);
+    // After any other failure of a statement sent without a savepoint: whether what ran
+    // before it in its transaction still stands. The server is asked, which raises when
+    // the connection is gone.
+    bool TransactionOutlivedFailure();
 
     // The row, counted from 1, that the server's diagnostics name for the failure of the
     // statement just run, which must be the last one sent; 0 when they name none or the
