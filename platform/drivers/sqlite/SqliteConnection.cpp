@@ -144,9 +144,9 @@ std::unique_ptr<Result> SqliteConnection::Execute(const std::string& sql, const 
     Statement statement = PrepareOne(sql);
     sqlite3_stmt* raw = statement.get();
     CheckParameterCount(statement, params.size());
-    std::vector<std::string> texts;
+    char dateRoom[kIsoTextRoom];
     for (size_t i = 0; i < params.size(); ++i)
-        BindParameter(statement, static_cast<int>(i) + 1, params[i], true, texts);
+        BindParameter(statement, static_cast<int>(i) + 1, params[i], true, dateRoom);
     session.BeginTransactionFor(raw);
     const int before = api.total_changes(session.db());
     const bool hasRow = statement.Step();

@@ -7,8 +7,7 @@
 
 namespace drivers::sqlite {
 
-void BindParameter(const Statement& statement, int position, const TVariant& value, bool copy,
-                   std::vector<std::string>& texts) {
+void BindParameter(const Statement& statement, int position, const TVariant& value, bool copy, char* dateRoom) {
     const Api& api = statement.api();
     sqlite3_stmt* stmt = statement.get();
     // Values that outlive the step may be read in place (SQLITE_STATIC); others are copied.
@@ -16,7 +15,10 @@ void BindParameter(const Statement& statement, int position, const TVariant& val
     auto text = [&](const std::string& s) {
         return api.bind_text64(stmt, position, s.data(), s.size(), lifetime, SQLITE_UTF8);
     };
-    auto dateText = [&](std::string s) { return text(texts.emplace_back(std::move(s))); };
+    auto dateText = [&](const char* end) {
+        return api.bind_text64(stmt, position, dateRoom, static_cast<sqlite3_uint64>(end - dateRoom), lifetime,
+                               SQLITE_UTF8);
+    };
     int rc = SQLITE_OK;
     switch (value.Type()) {
         case TVarType::Null: rc = api.bind_null(stmt, position); break;
@@ -30,9 +32,9 @@ void BindParameter(const Statement& statement, int position, const TVariant& val
             break;
         case TVarType::Decimal: rc = text(value.GetDecimal().text); break;
         case TVarType::Text: rc = text(value.GetText()); break;
-        case TVarType::Date: rc = dateText(FormatIsoDate(value.GetDate())); break;
-        case TVarType::Time: rc = dateText(FormatIsoTime(value.GetTime())); break;
-        case TVarType::DateTime: rc = dateText(FormatIsoDateTime(value.GetDateTime())); break;
+        case TVarType::Date: rc = dateText(PutIsoDate(dateRoom, value.GetDate())); break;
+        case TVarType::Time: rc = dateText(PutIsoTime(dateRoom, value.GetTime())); break;
+        case TVarType::DateTime: rc = dateText(PutIsoDateTime(dateRoom, value.GetDateTime())); break;
         case TVarType::Bytes: {
             const std::string& bytes = value.GetBytes().data;
             rc = api.bind_blob64(stmt, position, bytes.data(), bytes.size(), lifetime);
@@ -51,7 +53,9 @@ void CheckParameterCount(const Statement& statement, size_t given) {
 }
 
 SqlitePrepared::SqlitePrepared(Statement statement)
-    : statement_(std::move(statement)), paramCount_(statement_.api().bind_parameter_count(statement_.get())) {}
+    : statement_(std::move(statement)),
+      paramCount_(statement_.api().bind_parameter_count(statement_.get())),
+      dateRoom_(static_cast<size_t>(paramCount_) * kIsoTextRoom) {}
 
 int64_t SqlitePrepared::Execute(const std::vector<TVariant>& params) { return Run(params, true); }
 
@@ -78,13 +82,12 @@ int64_t SqlitePrepared::Run(const std::vector<TVariant>& params, bool beginTrans
             const Api& api = self.statement_.api();
             api.reset(self.statement_.get());
             api.clear_bindings(self.statement_.get());
-            self.dateTexts_.clear();
         }
     } rewind{*this};
 
-    dateTexts_.reserve(params.size());
     for (int i = 0; i < paramCount_; ++i)
-        BindParameter(statement_, i + 1, params[static_cast<size_t>(i)], false, dateTexts_);
+        BindParameter(statement_, i + 1, params[static_cast<size_t>(i)], false,
+                      dateRoom_.data() + static_cast<size_t>(i) * kIsoTextRoom);
     int before = api.total_changes(session.db());
     while (statement_.Step()) {
     }

@@ -8,10 +8,10 @@
 
 namespace drivers::sqlite {
 
-// Binds `value` to the parameter at `position` (from 1). Texts made for dates and times
-// go into `texts`, which must outlive the step unless `copy` has SQLite copy every value.
-void BindParameter(const Statement& statement, int position, const TVariant& value, bool copy,
-                   std::vector<std::string>& texts);
+// Binds `value` to the parameter at `position` (from 1). A date or time is bound as its
+// ISO text, written at `dateRoom` (kIsoTextRoom characters), which must outlive the step
+// unless `copy` has SQLite copy every value.
+void BindParameter(const Statement& statement, int position, const TVariant& value, bool copy, char* dateRoom);
 // Raises unless the statement takes `given` parameters.
 void CheckParameterCount(const Statement& statement, size_t given);
 
@@ -28,7 +28,9 @@ private:
 
     Statement statement_;
     int paramCount_;
-    std::vector<std::string> dateTexts_;  // dates bound as ISO text live here until the step ends
+    // Room for each parameter's date or time bound as ISO text, there until the step ends;
+    // written in place, so that binding a date allocates nothing.
+    std::vector<char> dateRoom_;
 };
 
 }  // namespace drivers::sqlite
