@@ -142,17 +142,21 @@ bool ContainsChar(const std::string& text, char c) { return text.find(c) != std:
 namespace {
 
 void AppendHexText(std::string_view bytes, std::string& out) {
-    // Written in place: a copy's report holds the text of every blob it copied.
-    const std::size_t at = out.size();
-    out.resize(at + 2 + bytes.size() * 2);
-    char* next = out.data() + at;
-    *next++ = '0';
-    *next++ = 'x';
-    for (char c : bytes) {
-        const char* pair = kHexPairs.digits[static_cast<unsigned char>(c)];
-        next[0] = pair[0];
-        next[1] = pair[1];
-        next += 2;
+    // A copy's report holds the text of every blob it copied: written a piece at a time
+    // on the stack and appended, so that the room it takes in `out` is written only once.
+    out += "0x";
+    constexpr std::size_t kPieceBytes = 128;
+    char piece[2 * kPieceBytes];
+    for (std::size_t at = 0; at < bytes.size(); at += kPieceBytes) {
+        const std::string_view part = bytes.substr(at, kPieceBytes);
+        char* next = piece;
+        for (char c : part) {
+            const char* pair = kHexPairs.digits[static_cast<unsigned char>(c)];
+            next[0] = pair[0];
+            next[1] = pair[1];
+            next += 2;
+        }
+        out.append(piece, next);
     }
 }
 
