@@ -372,6 +372,9 @@ void TQdDataImporter::CopyRowsInOneTransaction() {
     TQdImportTransaction transaction(*destinationDbInfo_, *destinationQuery_,
                                      !ReadsOnConnectionOf(*sourceDbInfo_, *destinationDbInfo_));
     batchRows_ = kFirstBatchRows;
+    // The batches' lines take turns in the same three buffers: given their room at once,
+    // they are not grown step by step, each step writing fresh memory anew.
+    for (BatchLines* lines : {&waitingLines_, &sendingLines_, &sentLines_}) lines->text.reserve(kBatchBytes * 9 / 8);
     try {
         CopyRows([&](const std::string& refusal) { PostRowInBatch(transaction, refusal); });
         SendBatchNow(transaction);
