@@ -28,6 +28,21 @@ TEST(MyStatementText, TellsOneStatementFromSeveral) {
     for (const Case& c : cases) EXPECT_EQ(drivers::mysql::HoldsOneStatement(c.sql), c.one) << c.sql;
 }
 
+// The table an insert writes into decides whether its rows go with savepoints, so the
+// name must be the whole of it, its database included, and nothing else.
+TEST(MyStatementText, NamesTheTableAnInsertWritesInto) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"INSERT INTO t (k) VALUES (?)", "t"},
+        {"insert into `my db`.`t``x` (k) VALUES (?)", "`my db`.`t``x`"},
+        {"INSERT /* note */ LOW_PRIORITY IGNORE INTO db . t(k) VALUES (?)", "db . t"},
+        {"REPLACE t VALUES (?)", "t"},
+        {"INSERT INTO `a.b` SELECT 1", "`a.b`"},
+        {"UPDATE t SET k = ?", ""},
+        {"INSERT INTO (k) VALUES (?)", ""},
+    };
+    for (const auto& [sql, table] : cases) EXPECT_EQ(drivers::mysql::InsertedTable(sql), table) << sql;
+}
+
 TEST_F(MyTest, ProcedureCallGivesItsLastResultAsBefore) {
     db->Execute("CREATE PROCEDURE two_results() BEGIN SELECT 1; SELECT 2, 3; END");
     auto result = db->Execute("CALL two_results()");
