@@ -170,7 +170,8 @@ void TImportServerDataForm::ImportProgress(int32_t position, int32_t total) {
     rowProgress_->Change([&] {
         ui->pbProgress->setMaximum(total);
         ui->pbProgress->setValue(position);
-        ui->lblProgress->setText(QStringLiteral("Progress %1/%2").arg(position).arg(total));
+        ui->lblProgress->setText(QStringLiteral("Progress ") + QString::number(position) + u'/' +
+                                 QString::number(total));
     });
     QCoreApplication::processEvents();
 }
