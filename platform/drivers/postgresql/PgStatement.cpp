@@ -1,6 +1,7 @@
 #include "PgStatement.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -64,20 +65,30 @@ void AppendCopyBytea(std::string_view bytes, std::string& line) {
     }
 }
 
-// `text` with COPY's escapes; the runs between the characters that need one go in whole.
-void AppendCopyEscaped(std::string_view text, std::string& line) {
+// The characters that COPY's text format escapes, and NUL, which no text parameter holds:
+// one lookup a byte finds them all.
+constexpr std::array<char, 256> kCopyEscapes = [] {
+    std::array<char, 256> escapes{};
+    escapes['\\'] = '\\';
+    escapes['\t'] = 't';
+    escapes['\n'] = 'n';
+    escapes['\r'] = 'r';
+    escapes['\0'] = '0';
+    return escapes;
+}();
+
+// The text of parameter `index` with COPY's escapes, refused as Bind refuses it when it
+// holds a NUL; one pass over it, the runs between the characters that need an escape going
+// in whole.
+void AppendCopyEscaped(int index, std::string_view text, std::string& line) {
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char* escape;
-        switch (text[i]) {
-            case '\\': escape = "\\\\"; break;
-            case '\t': escape = "\\t"; break;
-            case '\n': escape = "\\n"; break;
-            case '\r': escape = "\\r"; break;
-            default: continue;
-        }
+        const char escape = kCopyEscapes[static_cast<unsigned char>(text[i])];
+        if (!escape) continue;
+        if (escape == '0') CheckTextParameter(index, text);
         line.append(text.data() + run, i - run);
-        line.append(escape, 2);
+        line += '\\';
+        line += escape;
         run = i + 1;
     }
     line.append(text.data() + run, text.size() - run);
@@ -171,14 +182,13 @@ void PgStatement::AppendCopyLine(const std::vector<TVariant>& params, std::strin
         if (text && types_[i] == pgtype::kBytea) {
             AppendCopyBytea(*text, line);
         } else if (text) {
-            CheckTextParameter(i, *text);
-            AppendCopyEscaped(*text, line);
+            AppendCopyEscaped(i, *text, line);
         } else {
             char scalar[kIsoTextRoom];
             if (const char* end = PutScalarText(scalar, value, types_[i]))
                 line.append(scalar, static_cast<size_t>(end - scalar));
             else
-                AppendCopyEscaped(value.ToString(), line);
+                AppendCopyEscaped(i, value.ToString(), line);
         }
     }
     line += '\n';

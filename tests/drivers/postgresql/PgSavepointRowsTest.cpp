@@ -1,5 +1,6 @@
 // A copy in one transaction sends its rows many to a round trip, each in a savepoint of
 // its own: a refused row is undone alone and the rows sent behind it still go in.
+#include <map>
 #include <set>
 
 #include "PgTestSupport.h"
@@ -110,6 +111,52 @@ TEST_F(PgSavepointRows, RefusalsAtTheEndsOfLargeGroupsAreFoundAlone) {
             if (CodeOf(outcomes[i]) != (refused.count(i) ? "23505" : "taken")) ADD_FAILURE() << "row " << i;
         db->Commit();
         EXPECT_EQ(CommittedKeys(), expectedKeys);
+    }
+}
+
+// Texts sent in bulk arrive byte for byte whatever COPY must escape in them, wherever it
+// stands; a text holding a NUL, which no text column takes, is refused alone, wherever
+// the NUL stands, and the rows around it still go in.
+TEST_F(PgSavepointRows, TextsInBulkArriveAsTheyAreAndOneHoldingANulIsRefusedAlone) {
+    const std::vector<std::pair<std::string, bool>> texts = {
+        {"plain", false},
+        {"", false},
+        {"\\", false},
+        {"tab\there, line\nbreak, return\r, back\\slash", false},
+        {"\t\n\r\\", false},
+        {"\\N", false},
+        {"caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC", false},
+        {std::string("\0leading", 8), true},
+        {std::string("in\0side", 7), true},
+        {std::string("trailing\0", 9), true},
+        {std::string("\t\0\n", 3), true},
+    };
+    std::vector<std::vector<TVariant>> rows;
+    for (size_t i = 0; i < 10 * texts.size(); ++i)
+        rows.push_back({static_cast<int64_t>(i), texts[i % texts.size()].first});
+    db->SetAutoCommit(false);
+
+    const std::vector<std::exception_ptr> outcomes = Send(rows, true);
+
+    ASSERT_EQ(outcomes.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (texts[i % texts.size()].second)
+            EXPECT_THAT(CodeOf(outcomes[i]), ::testing::HasSubstr("NUL"));
+        else
+            EXPECT_EQ(CodeOf(outcomes[i]), "taken");
+    }
+    db->Commit();
+    std::map<int64_t, std::string> stored;
+    for (const auto& row : pgtest::Rows(*other, "SELECT k, t FROM " + table))
+        stored[row[0].GetInteger()] = row[1].GetText();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto& [text, refused] = texts[i % texts.size()];
+        const auto found = stored.find(static_cast<int64_t>(i));
+        if (refused)
+            EXPECT_EQ(found, stored.end()) << "row " << i;
+        else if (found == stored.end() || found->second != text)
+            ADD_FAILURE() << "row " << i << " did not arrive as sent";
     }
 }
 
