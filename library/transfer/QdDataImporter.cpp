@@ -374,7 +374,9 @@ void TQdDataImporter::CopyRowsInOneTransaction() {
     batchRows_ = kFirstBatchRows;
     // The batches' lines take turns in the same three buffers: given their room at once,
     // they are not grown step by step, each step writing fresh memory anew.
-    for (BatchLines* lines : {&waitingLines_, &sendingLines_, &sentLines_}) lines->text.reserve(kBatchBytes * 9 / 8);
+    batchBytes_ =
+        ServerKindOf(destinationDbInfo_->DbType()).connection.databaseIsLocalFile ? kLocalBatchBytes : kBatchBytes;
+    for (BatchLines* lines : {&waitingLines_, &sendingLines_, &sentLines_}) lines->text.reserve(batchBytes_ * 9 / 8);
     try {
         CopyRows([&](const std::string& refusal) { PostRowInBatch(transaction, refusal); });
         SendBatchNow(transaction);
@@ -416,7 +418,7 @@ void TQdDataImporter::PostRowInBatch(TQdImportTransaction& transaction, const st
         return;
     }
     waitingLines_.ends.push_back(waitingLines_.text.size());
-    if (waitingLines_.Rows() >= batchRows_ || waitingLines_.text.size() >= kBatchBytes) HandOverBatch(transaction);
+    if (waitingLines_.Rows() >= batchRows_ || waitingLines_.text.size() >= batchBytes_) HandOverBatch(transaction);
 }
 
 std::string_view TQdDataImporter::BatchLines::Line(size_t row) const {

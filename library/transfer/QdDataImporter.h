@@ -148,6 +148,10 @@ private:
     static constexpr size_t kFirstBatchRows = 256;
     static constexpr size_t kRowsPerBatch = 4096;
     static constexpr size_t kBatchBytes = 2 << 20;
+    // Into a database file on this machine no round trip hides behind a batch, only the
+    // hand-over between the threads: batches a quarter the size keep their rows and lines
+    // in the processors' caches until the other thread reads them.
+    static constexpr size_t kLocalBatchBytes = kBatchBytes / 4;
     // The report lines of a batch end to end, and where each ends.
     struct BatchLines {
         std::string text;
@@ -192,6 +196,7 @@ private:
     BatchLines sendingLines_;             // of the batch in flight
     BatchLines sentLines_;                // of the batch whose outcomes are being listed
     size_t batchRows_ = kFirstBatchRows;  // the rows of the next batch
+    size_t batchBytes_ = kBatchBytes;     // of report lines, for this run's destination
     std::string destinationInsertNames_;  // AppendInsertNames of the bound destination
     // Ticked, what PostRowToCommit gives of the row read last, and the report line of the
     // row sent while it was read.
