@@ -17,6 +17,7 @@
 #include "Dialogs.h"
 #include "Guard.h"
 #include "MainImages.h"
+#include "PacedMessages.h"
 #include "PacedRepaint.h"
 #include "QdCatalog.h"
 #include "QdDbConnectionInfo.h"
@@ -32,6 +33,8 @@ namespace {
 // Five repaints a second keep a run's progress moving for the eye; each one costs the
 // copy about a millisecond.
 constexpr int kRowProgressRepaintMs = 200;
+// The window system's input waits at most a frame's time during a run.
+constexpr int kRowProgressInputMs = 16;
 
 const char kAboutText[] =
     "Tabulon is an app (extracted feature from Vornik) to import data from one server to another server";
@@ -88,6 +91,7 @@ TImportServerDataForm::TImportServerDataForm(QWidget* parent)
     for (QComboBox* box : {ui->cmbDestObjects, ui->cmbSourceTable, ui->cmbSourceSchemas, ui->cmbSourceColumns})
         DropDownWhileTyping(box);
     rowProgress_.reset(new TPacedRepaint({ui->pbProgress, ui->lblProgress}, kRowProgressRepaintMs));
+    rowMessages_.reset(new TPacedMessages(kRowProgressInputMs));
 
     ConnectHandlers();
     FormCreate();

@@ -12,6 +12,7 @@ class QListWidget;
 class QShowEvent;
 class QsciLexer;
 class TKorvexTabSheet;
+class TPacedMessages;
 class TPacedRepaint;
 class TQdDbConnectionInfo;
 class TQdTableInfo;
@@ -131,4 +132,5 @@ private:
     std::vector<TBoxChoice> editorTimeChoices_;
     // The rows' progress bar and label, repainted at a person's pace during a run.
     std::unique_ptr<TPacedRepaint> rowProgress_;
+    std::unique_ptr<TPacedMessages> rowMessages_;  // processed at each report of a run's rows
 };

@@ -18,6 +18,7 @@
 #include "Dialogs.h"
 #include "EditTextFormU.h"
 #include "ImportServerDataFormU.h"
+#include "PacedMessages.h"
 #include "PacedRepaint.h"
 #include "QdCatalog.h"
 #include "QdDataImporter.h"
@@ -34,6 +35,7 @@ class TImportServerDataForm::TRunScope {
 public:
     explicit TRunScope(TImportServerDataForm& form) : form_(form) {
         form_.running_ = true;
+        form_.rowMessages_->Restart();
         form_.setEnabled(false);
     }
     ~TRunScope() {
@@ -173,7 +175,7 @@ void TImportServerDataForm::ImportProgress(int32_t position, int32_t total) {
         ui->lblProgress->setText(QStringLiteral("Progress ") + QString::number(position) + u'/' +
                                  QString::number(total));
     });
-    QCoreApplication::processEvents();
+    rowMessages_->Process();
 }
 
 void TImportServerDataForm::StepTableProgress(const QString& table, int index, int count) {

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 #include "AppTestSupport.h"
 #include "ImportServerDataFormU.h"
@@ -60,6 +61,35 @@ TEST(RunProgress, TheWindowTakesEveryReportButRepaintsAtAPersonsPace) {
     EXPECT_LE(barPaints.count, allowed);
     EXPECT_GE(labelPaints.count, 1);
     EXPECT_LE(labelPaints.count, allowed);
+}
+
+// What the program posts to itself arrives at every report; a timer, which needs a full
+// pass of the event loop, fires within the next reports rather than after the run.
+TEST(RunProgress, EachReportDeliversPostedEventsAndDueTimersSoon) {
+    apptest::EnsureApplication();
+    TImportServerDataForm form;
+    form.show();
+    QCoreApplication::processEvents();
+    struct Counter : QObject {
+        int events = 0;
+        bool event(QEvent* event) override {
+            if (event->type() != QEvent::User) return QObject::event(event);
+            ++events;
+            return true;
+        }
+    } counter;
+    for (int position = 1; position <= 50; ++position) {
+        QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+        form.ImportProgress(position, 1000);
+        ASSERT_EQ(counter.events, position);
+    }
+
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    QElapsedTimer clock;
+    clock.start();
+    for (int position = 51; !fired && !clock.hasExpired(5000); ++position) form.ImportProgress(position, 1000000);
+    EXPECT_TRUE(fired);
 }
 
 // A value held back is painted when the controls resume, so the bar never stays at a
