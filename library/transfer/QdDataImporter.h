@@ -13,7 +13,6 @@
 class TDataSet;
 class TField;
 class TQdDbConnectionInfo;
-class TQdImportRowCommits;
 class TQdImportTransaction;
 class TQdQuery;
 class TQdTableInfo;

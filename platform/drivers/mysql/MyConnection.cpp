@@ -132,7 +132,7 @@ MySession& MyConnection::Session() const {
 
 void MyConnection::SetAutoCommit(bool on) {
     if (on) {
-        // which commits; staying in manual-commit mode keeps the transaction going
+        // Turning auto-commit on commits; staying in manual-commit mode keeps the transaction.
         transactionalTables_.clear();
         wroteTableWithoutTransactions_ = false;
     }

@@ -208,9 +208,9 @@ int64_t PgStatement::FinishExecuteAndCommit() {
     return AffectedRows(session_->FinishPreparedAlone().get());
 }
 
-int64_t PgStatement::AffectedRows(const PGresult* result) const {
+int64_t PgStatement::AffectedRows(PGresult* result) const {
     // an empty count (a statement that reports none) stays 0
-    const char* count = session_->Api().PQcmdTuples(const_cast<PGresult*>(result));
+    const char* count = session_->Api().PQcmdTuples(result);
     int64_t rows = 0;
     std::from_chars(count, count + std::strlen(count), rows);
     return rows;

@@ -35,7 +35,7 @@ public:
 private:
     void CheckParamCount(size_t given) const;
     int64_t Run(const std::vector<TVariant>& params, bool commit);
-    int64_t AffectedRows(const PGresult* result) const;
+    int64_t AffectedRows(PGresult* result) const;
     void Bind(int index, const TVariant& value);
 
     std::shared_ptr<PgSession> session_;
